@@ -1,0 +1,80 @@
+// The one implementation of KX::MATH::KMatrix. Its only datum is the
+// reference count; every operation depends only on its arguments.
+#pragma once
+
+#include <atomic>
+#include <stdint.h>
+
+#include "KMatrix.h"
+
+class KMatirxCpp final : public KX::MATH::KMatrix {
+public:
+    KMatirxCpp() noexcept = default;
+
+    KX::KReturn GetReferenceCount(uint32_t* outCount) noexcept override;
+    KX::KReturn AddReference() noexcept override;
+    KX::KReturn ReleaseReference() noexcept override;
+    KX::KReturn QueryInterfaceById(const KX::KInterfaceId& id, void** outInterface) noexcept override;
+
+    using KMat4F = KX::MATH::KMat4F;
+    using KMat4D = KX::MATH::KMat4D;
+    using KVec4F = KX::MATH::KVec4F;
+    using KVec4D = KX::MATH::KVec4D;
+    using KQuatF = KX::MATH::KQuatF;
+    using KQuatD = KX::MATH::KQuatD;
+
+    KX::KReturn AddMatricesF(KMat4F a, KMat4F b, KMat4F* out) noexcept override;
+    KX::KReturn SubtractMatricesF(KMat4F a, KMat4F b, KMat4F* out) noexcept override;
+    KX::KReturn MultiplyMatricesF(KMat4F a, KMat4F b, KMat4F* out) noexcept override;
+    KX::KReturn TransformVectorF(KMat4F m, KVec4F v, KVec4F* out) noexcept override;
+    KX::KReturn MatrixFromQuaternionF(KQuatF q, KMat4F* out) noexcept override;
+    KX::KReturn MultiplyByScalarF(KMat4F m, float s, KMat4F* out) noexcept override;
+    KX::KReturn ComputeDeterminantF(KMat4F m, float* out) noexcept override;
+    KX::KReturn TransposeMatrixF(KMat4F m, KMat4F* out) noexcept override;
+    KX::KReturn InvertMatrixF(KMat4F m, KMat4F* out) noexcept override;
+    KX::KReturn MakeIdentityF(KMat4F* out) noexcept override;
+    KX::KReturn ExtractRotationF(KMat4F m, KQuatF* out) noexcept override;
+    KX::KReturn ExtractTranslationF(KMat4F m, KVec4F* out) noexcept override;
+    KX::KReturn ExtractScaleF(KMat4F m, KVec4F* out) noexcept override;
+    KX::KReturn RotateXF(KMat4F m, float angle, KMat4F* out) noexcept override;
+    KX::KReturn RotateYF(KMat4F m, float angle, KMat4F* out) noexcept override;
+    KX::KReturn RotateZF(KMat4F m, float angle, KMat4F* out) noexcept override;
+    KX::KReturn MakeYawPitchRollF(float yaw, float pitch, float roll, KMat4F* out) noexcept override;
+    KX::KReturn MakeAxisAngleRotationF(KVec4F axis, float angle, KMat4F* out) noexcept override;
+    KX::KReturn ApplyTranslationF(KMat4F m, KVec4F t, KMat4F* out) noexcept override;
+    KX::KReturn ApplyScaleF(KMat4F m, KVec4F s, KMat4F* out) noexcept override;
+    KX::KReturn LerpMatricesF(KMat4F a, KMat4F b, float t, KMat4F* out) noexcept override;
+    KX::KReturn MakePerspectiveLHF(float fovY, float aspect, float zNear, float zFar,
+                                   KMat4F* out) noexcept override;
+    KX::KReturn MakeLookAtLHF(KVec4F eye, KVec4F target, KVec4F up, KMat4F* out) noexcept override;
+
+    KX::KReturn AddMatricesD(KMat4D a, KMat4D b, KMat4D* out) noexcept override;
+    KX::KReturn SubtractMatricesD(KMat4D a, KMat4D b, KMat4D* out) noexcept override;
+    KX::KReturn MultiplyMatricesD(KMat4D a, KMat4D b, KMat4D* out) noexcept override;
+    KX::KReturn TransformVectorD(KMat4D m, KVec4D v, KVec4D* out) noexcept override;
+    KX::KReturn MatrixFromQuaternionD(KQuatD q, KMat4D* out) noexcept override;
+    KX::KReturn MultiplyByScalarD(KMat4D m, double s, KMat4D* out) noexcept override;
+    KX::KReturn ComputeDeterminantD(KMat4D m, double* out) noexcept override;
+    KX::KReturn TransposeMatrixD(KMat4D m, KMat4D* out) noexcept override;
+    KX::KReturn InvertMatrixD(KMat4D m, KMat4D* out) noexcept override;
+    KX::KReturn MakeIdentityD(KMat4D* out) noexcept override;
+    KX::KReturn ExtractRotationD(KMat4D m, KQuatD* out) noexcept override;
+    KX::KReturn ExtractTranslationD(KMat4D m, KVec4D* out) noexcept override;
+    KX::KReturn ExtractScaleD(KMat4D m, KVec4D* out) noexcept override;
+    KX::KReturn RotateXD(KMat4D m, double angle, KMat4D* out) noexcept override;
+    KX::KReturn RotateYD(KMat4D m, double angle, KMat4D* out) noexcept override;
+    KX::KReturn RotateZD(KMat4D m, double angle, KMat4D* out) noexcept override;
+    KX::KReturn MakeYawPitchRollD(double yaw, double pitch, double roll, KMat4D* out) noexcept override;
+    KX::KReturn MakeAxisAngleRotationD(KVec4D axis, double angle, KMat4D* out) noexcept override;
+    KX::KReturn ApplyTranslationD(KMat4D m, KVec4D t, KMat4D* out) noexcept override;
+    KX::KReturn ApplyScaleD(KMat4D m, KVec4D s, KMat4D* out) noexcept override;
+    KX::KReturn LerpMatricesD(KMat4D a, KMat4D b, double t, KMat4D* out) noexcept override;
+    KX::KReturn MakePerspectiveLHD(double fovY, double aspect, double zNear, double zFar,
+                                   KMat4D* out) noexcept override;
+    KX::KReturn MakeLookAtLHD(KVec4D eye, KVec4D target, KVec4D up, KMat4D* out) noexcept override;
+
+private:
+    ~KMatirxCpp() = default;  // only ReleaseReference destroys
+
+    std::atomic<uint32_t> m_referenceCount{1};
+};
