@@ -1,0 +1,18 @@
+# The shared library exports exactly the factory's two names.
+execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY}
+  OUTPUT_VARIABLE table RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "nm failed on ${LIBRARY}")
+endif()
+string(REGEX MATCHALL "[^\n]+" lines "${table}")
+set(names "")
+foreach(line IN LISTS lines)
+  string(REGEX REPLACE "^[0-9a-fA-F]* *[A-Za-z] " "" name "${line}")
+  list(APPEND names "${name}")
+endforeach()
+list(SORT names)
+set(expected "CreateKMatrix;_ZN2KX4MATH13CreateKMatrixEPPNS0_7KMatrixE")
+if(NOT names STREQUAL expected)
+  message(FATAL_ERROR "exports are [${names}], expected exactly [${expected}]")
+endif()
+message(STATUS "exports: ${names}")

@@ -1,0 +1,68 @@
+// Floating-point results are compared by bit pattern: the bits are the
+// contract. Failures print hex floats, which show exactly what differs.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "KMatrix.h"
+
+namespace kmtest {
+
+using namespace KX::MATH;
+
+inline uint32_t Bits(float x) { uint32_t u; std::memcpy(&u, &x, 4); return u; }
+inline uint64_t Bits(double x) { uint64_t u; std::memcpy(&u, &x, 8); return u; }
+
+inline float FloatFromBits(uint32_t u) { float x; std::memcpy(&x, &u, 4); return x; }
+inline double DoubleFromBits(uint64_t u) { double x; std::memcpy(&x, &u, 8); return x; }
+
+inline std::string Hex(double x) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%a", x);
+    return text;
+}
+
+// Elements of the value types as arrays, so one comparison serves all.
+template <class T> struct Elements;
+template <> struct Elements<KMat4F> { using S = float; static constexpr int n = 16; static const float* of(const KMat4F& m) { return m.e; } };
+template <> struct Elements<KMat4D> { using S = double; static constexpr int n = 16; static const double* of(const KMat4D& m) { return m.e; } };
+template <> struct Elements<KVec4F> { using S = float; static constexpr int n = 4; static const float* of(const KVec4F& v) { return &v.x; } };
+template <> struct Elements<KVec4D> { using S = double; static constexpr int n = 4; static const double* of(const KVec4D& v) { return &v.x; } };
+template <> struct Elements<KQuatF> { using S = float; static constexpr int n = 4; static const float* of(const KQuatF& q) { return &q.x; } };
+template <> struct Elements<KQuatD> { using S = double; static constexpr int n = 4; static const double* of(const KQuatD& q) { return &q.x; } };
+
+template <class T>
+::testing::AssertionResult SameBits(const T& actual, const T& expected) {
+    const auto* a = Elements<T>::of(actual);
+    const auto* b = Elements<T>::of(expected);
+    std::string diff;
+    for (int i = 0; i < Elements<T>::n; ++i) {
+        if (Bits(a[i]) != Bits(b[i]))
+            diff += "\n  [" + std::to_string(i) + "] got " + Hex(a[i]) + ", want " + Hex(b[i]);
+    }
+    if (diff.empty()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "elements differ bit for bit:" << diff;
+}
+
+inline ::testing::AssertionResult SameBits(float actual, float expected) {
+    if (Bits(actual) == Bits(expected)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "got " << Hex(actual) << ", want " << Hex(expected);
+}
+
+inline ::testing::AssertionResult SameBits(double actual, double expected) {
+    if (Bits(actual) == Bits(expected)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "got " << Hex(actual) << ", want " << Hex(expected);
+}
+
+// A matrix filled with a quiet NaN payload that no operation produces (quiet,
+// so that x87 loads on 32-bit x86 keep it intact): an output
+// still holding it afterwards was not written.
+inline KMat4F SentinelF() { KMat4F m; for (float& x : m.e) x = FloatFromBits(0x7fc5a5a5u); return m; }
+inline KMat4D SentinelD() { KMat4D m; for (double& x : m.e) x = DoubleFromBits(0x7ffda5a5a5a5a5a5ull); return m; }
+
+}  // namespace kmtest
