@@ -66,3 +66,48 @@ inline KMat4F SentinelF() { KMat4F m; for (float& x : m.e) x = FloatFromBits(0x7
 inline KMat4D SentinelD() { KMat4D m; for (double& x : m.e) x = DoubleFromBits(0x7ffda5a5a5a5a5a5ull); return m; }
 
 }  // namespace kmtest
+
+namespace kmtest {
+
+// Values that come out of sin, cos or tan: their last bit belongs to the
+// platform's C runtime. Exact against the reference tables (x86-64 glibc);
+// where KMATRIX_TRIG_ULPS is set above 0 (other C runtimes), each element may
+// differ by that many units in the last place. Only such values use this.
+#ifndef KMATRIX_TRIG_ULPS
+#  define KMATRIX_TRIG_ULPS 0
+#endif
+
+template <class S>
+inline bool WithinUlps(S a, S b, int ulps) {
+    if (Bits(a) == Bits(b)) return true;
+    if (ulps == 0 || a != a || b != b || (a < 0) != (b < 0)) return false;
+    const auto ua = Bits(a), ub = Bits(b);
+    const auto distance = ua > ub ? ua - ub : ub - ua;
+    return distance <= static_cast<decltype(distance)>(ulps);
+}
+
+template <class T>
+::testing::AssertionResult SameBitsTrig(const T& actual, const T& expected) {
+    const auto* a = Elements<T>::of(actual);
+    const auto* b = Elements<T>::of(expected);
+    std::string diff;
+    for (int i = 0; i < Elements<T>::n; ++i) {
+        if (!WithinUlps(a[i], b[i], KMATRIX_TRIG_ULPS))
+            diff += "\n  [" + std::to_string(i) + "] got " + Hex(a[i]) + ", want " + Hex(b[i]);
+    }
+    if (diff.empty()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "elements differ (trig allowance "
+                                         << KMATRIX_TRIG_ULPS << " ulp):" << diff;
+}
+
+inline ::testing::AssertionResult SameBitsTrig(float actual, float expected) {
+    if (WithinUlps(actual, expected, KMATRIX_TRIG_ULPS)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "got " << Hex(actual) << ", want " << Hex(expected);
+}
+
+inline ::testing::AssertionResult SameBitsTrig(double actual, double expected) {
+    if (WithinUlps(actual, expected, KMATRIX_TRIG_ULPS)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "got " << Hex(actual) << ", want " << Hex(expected);
+}
+
+}  // namespace kmtest
