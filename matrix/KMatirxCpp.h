@@ -73,6 +73,13 @@ public:
                                    KMat4D* out) noexcept override;
     KX::KReturn MakeLookAtLHD(KVec4D eye, KVec4D target, KVec4D up, KMat4D* out) noexcept override;
 
+#if defined(KMATRIX_TESTING_SEAM)
+    // Test-only builds (tests/hardening): puts the count where no host can
+    // drive it, to reach the limits 0 and 0xFFFFFFFF. The shipped library is
+    // compiled without this define and has no such member.
+    void SetReferenceCountForTesting(uint32_t count) noexcept { m_referenceCount.store(count); }
+#endif
+
 private:
     ~KMatirxCpp() = default;  // only ReleaseReference destroys
 

@@ -1,0 +1,242 @@
+// The library runs in its host's floating-point environment and never
+// changes it. These tests show both halves: every operation leaves the
+// control state (rounding mode, exception masks, MXCSR's flush-to-zero and
+// denormals-are-zero bits, the x87 control word) as it found it, and a host
+// that runs with another rounding mode or with FTZ/DAZ gets other bits. The
+// exactness guarantee holds in the default environment: round to nearest,
+// FTZ and DAZ off.
+#include <cfenv>
+#include <cstdint>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#if defined(__x86_64__) || defined(__i386__) || defined(_M_X64) || defined(_M_IX86)
+#  define KMTEST_X86 1
+#  include <xmmintrin.h>
+#endif
+
+#include "Bits.h"
+#include "LibraryHost.h"
+#include "Workload.h"
+
+namespace kmtest {
+namespace {
+
+#if defined(KMTEST_X86)
+constexpr unsigned kMxcsrFlushToZero = 0x8000;
+constexpr unsigned kMxcsrDenormalsAreZero = 0x0040;
+constexpr unsigned kMxcsrStatusFlags = 0x003f;
+
+uint16_t X87ControlWord() {
+    uint16_t word;
+    __asm__ __volatile__("fnstcw %0" : "=m"(word));
+    return word;
+}
+void SetX87ControlWord(uint16_t word) { __asm__ __volatile__("fldcw %0" : : "m"(word)); }
+#endif
+
+// The control half of the environment; the sticky status flags are the
+// arithmetic's to set and are left out.
+struct ControlState {
+    int rounding = 0;
+    unsigned mxcsr = 0;
+    uint16_t x87 = 0;
+
+    static ControlState Now() {
+        ControlState s;
+        s.rounding = std::fegetround();
+#if defined(KMTEST_X86)
+        s.mxcsr = _mm_getcsr() & ~kMxcsrStatusFlags;
+        s.x87 = X87ControlWord();
+#endif
+        return s;
+    }
+    bool operator==(const ControlState& o) const {
+        return rounding == o.rounding && mxcsr == o.mxcsr && x87 == o.x87;
+    }
+    std::string Text() const {
+        char text[96];
+        std::snprintf(text, sizeof text, "rounding %d, MXCSR %#06x, x87 %#06x", rounding, mxcsr, x87);
+        return text;
+    }
+};
+
+// Puts the whole environment back however a test leaves it.
+class EnvironmentGuard {
+public:
+    EnvironmentGuard() {
+        std::fegetenv(&saved_);
+#if defined(KMTEST_X86)
+        mxcsr_ = _mm_getcsr();
+        x87_ = X87ControlWord();
+#endif
+    }
+    ~EnvironmentGuard() {
+        std::fesetenv(&saved_);
+#if defined(KMTEST_X86)
+        _mm_setcsr(mxcsr_);
+        SetX87ControlWord(x87_);
+#endif
+    }
+    EnvironmentGuard(const EnvironmentGuard&) = delete;
+    EnvironmentGuard& operator=(const EnvironmentGuard&) = delete;
+
+private:
+    std::fenv_t saved_;
+#if defined(KMTEST_X86)
+    unsigned mxcsr_ = 0;
+    uint16_t x87_ = 0;
+#endif
+};
+
+struct HostEnvironment {
+    const char* name;
+    int rounding;
+    unsigned mxcsrSet;  // FTZ / DAZ bits to add
+    int x87;            // control word to load, or -1 to keep
+};
+
+const HostEnvironment kHostEnvironments[] = {
+    {"default", FE_TONEAREST, 0, -1},
+    {"upward", FE_UPWARD, 0, -1},
+    {"downward", FE_DOWNWARD, 0, -1},
+    {"toward_zero", FE_TOWARDZERO, 0, -1},
+#if defined(KMTEST_X86)
+    {"ftz_daz", FE_TONEAREST, kMxcsrFlushToZero | kMxcsrDenormalsAreZero, -1},
+    {"x87_double_precision", FE_TONEAREST, 0, 0x027f},  // a host built with the Microsoft ABI
+    {"x87_single_precision", FE_TONEAREST, 0, 0x007f},
+    {"everything_changed", FE_TOWARDZERO, kMxcsrFlushToZero | kMxcsrDenormalsAreZero, 0x007f},
+#endif
+};
+
+void Enter(const HostEnvironment& env) {
+    ASSERT_EQ(std::fesetround(env.rounding), 0);
+#if defined(KMTEST_X86)
+    _mm_setcsr(_mm_getcsr() | env.mxcsrSet);
+    if (env.x87 >= 0) SetX87ControlWord(static_cast<uint16_t>(env.x87));
+#endif
+}
+
+class FloatEnvironment : public ::testing::TestWithParam<HostEnvironment> {};
+
+// Every operation, called in each host environment, leaves that environment's
+// control state as it was.
+TEST_P(FloatEnvironment, EveryOperationLeavesTheControlStateAsFound) {
+    KMatrix* m = NewMatrix();
+    ASSERT_NE(m, nullptr) << Library().error();
+    EnvironmentGuard guard;
+    Enter(GetParam());
+    const ControlState before = ControlState::Now();
+    std::string changed;
+    Record record;
+    for (uint32_t seed = 0; seed < 8; ++seed) {
+        RunWorkload(*m, seed, record, [&](const char* operation) {
+            const ControlState now = ControlState::Now();
+            if (!(now == before)) changed += std::string("\n  ") + operation + ": " + now.Text();
+        });
+    }
+    m->ReleaseReference();
+    EXPECT_TRUE(changed.empty()) << "host state " << before.Text() << " changed by" << changed;
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, FloatEnvironment, ::testing::ValuesIn(kHostEnvironments),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// What a host gets in another environment: the operations take the host's
+// rounding and FTZ/DAZ bits as they are. Expected bits by hand:
+//  - 1 + 2^-30 is 1 to nearest and 1 + 2^-23 upward;
+//  - 1/3 in float is 0x1.555556p-2 to nearest and 0x1.555554p-2 toward zero
+//    (the inverse of diag(3, 1, 1, 1) is its reciprocal times a cofactor of 1);
+//  - 2^-70 * 2^-70 = 2^-140 is a subnormal float: FTZ flushes that product
+//    to +0, DAZ keeps it (its inputs are normal);
+//  - in the matrix product the same subnormal product is then an operand of
+//    the next sum, which DAZ reads as 0: +0 under FTZ and under DAZ;
+//  - 2^-140 + 0 is an exact subnormal result, still flushed by FTZ, and a
+//    subnormal operand, read as 0 by DAZ;
+//  - a transpose copies bits and does no arithmetic: 2^-140 survives both.
+struct HostCase {
+    const char* name;
+    int rounding;
+    unsigned mxcsrSet;
+    float sum;         // AddMatricesF: e[0] = 1 + 2^-30
+    float reciprocal;  // InvertMatrixF of diag(3, 1, 1, 1): e[0]
+    float scaled;      // MultiplyByScalarF: e[0] = 2^-70 * 2^-70
+    float product;     // MultiplyMatricesF: e[0] = ((2^-70 * 2^-70 + 0) + 0) + 0
+    float subnormal;   // AddMatricesF: e[0] = 2^-140 + 0
+    float copied;      // TransposeMatrixF: e[0] = 2^-140
+};
+
+const HostCase kHostCases[] = {
+    {"default", FE_TONEAREST, 0, 0x1p+0f, 0x1.555556p-2f, 0x1p-140f, 0x1p-140f, 0x1p-140f, 0x1p-140f},
+    {"upward", FE_UPWARD, 0, 0x1.000002p+0f, 0x1.555556p-2f, 0x1p-140f, 0x1p-140f, 0x1p-140f, 0x1p-140f},
+    {"toward_zero", FE_TOWARDZERO, 0, 0x1p+0f, 0x1.555554p-2f, 0x1p-140f, 0x1p-140f, 0x1p-140f, 0x1p-140f},
+#if defined(KMTEST_X86)
+    {"flush_to_zero", FE_TONEAREST, kMxcsrFlushToZero, 0x1p+0f, 0x1.555556p-2f, 0.0f, 0.0f, 0.0f, 0x1p-140f},
+    {"denormals_are_zero", FE_TONEAREST, kMxcsrDenormalsAreZero, 0x1p+0f, 0x1.555556p-2f, 0x1p-140f, 0.0f, 0.0f, 0x1p-140f},
+#endif
+};
+
+class HostEnvironmentBits : public ::testing::TestWithParam<HostCase> {};
+
+TEST_P(HostEnvironmentBits, ResultsFollowTheHostsRoundingAndDenormalMode) {
+    const HostCase& c = GetParam();
+    KMatrix* m = NewMatrix();
+    ASSERT_NE(m, nullptr) << Library().error();
+    KMat4F sum, inverse, scaled, product, subnormal, copied;
+    KMat4F one = kZeroF, tiny = kZeroF, diag3 = kIdentityF, small = kZeroF, sub = kZeroF;
+    one.e[0] = 1.0f;
+    tiny.e[0] = 0x1p-30f;
+    diag3.e[0] = 3.0f;
+    small.e[0] = 0x1p-70f;
+    sub.e[0] = 0x1p-140f;  // a constant: built without arithmetic
+    {
+        EnvironmentGuard guard;
+        Enter({c.name, c.rounding, c.mxcsrSet, -1});
+        EXPECT_EQ(m->AddMatricesF(one, tiny, &sum), KX::SUCCESS);
+        EXPECT_EQ(m->InvertMatrixF(diag3, &inverse), KX::SUCCESS);
+        EXPECT_EQ(m->MultiplyByScalarF(small, 0x1p-70f, &scaled), KX::SUCCESS);
+        EXPECT_EQ(m->MultiplyMatricesF(small, small, &product), KX::SUCCESS);
+        EXPECT_EQ(m->AddMatricesF(sub, kZeroF, &subnormal), KX::SUCCESS);
+        EXPECT_EQ(m->TransposeMatrixF(sub, &copied), KX::SUCCESS);
+    }
+    EXPECT_TRUE(SameBits(sum.e[0], c.sum));
+    EXPECT_TRUE(SameBits(inverse.e[0], c.reciprocal));
+    EXPECT_TRUE(SameBits(scaled.e[0], c.scaled));
+    EXPECT_TRUE(SameBits(product.e[0], c.product));
+    EXPECT_TRUE(SameBits(subnormal.e[0], c.subnormal));
+    EXPECT_TRUE(SameBits(copied.e[0], c.copied));
+    m->ReleaseReference();
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, HostEnvironmentBits, ::testing::ValuesIn(kHostCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+#if defined(KMTEST_X86)
+// The arithmetic is SSE2, so the x87 precision control of the host does not
+// reach it: (1 + 2^-12)^2 - 1 rounds the square to float first, giving
+// exactly 2^-11 (x87 arithmetic with extended precision would give
+// 0x1.0008p-11). Bits by hand: (1 + 2^-12)^2 = 1 + 2^-11 + 2^-24, and the
+// 2^-24 is half an ulp of 1, a tie that goes to the even 1 + 2^-11.
+TEST(HostX87ControlWord, DoesNotReachTheArithmetic) {
+    KMatrix* m = NewMatrix();
+    ASSERT_NE(m, nullptr) << Library().error();
+    KMat4F a = kZeroF, b = kZeroF;
+    a.e[0] = 0x1.001p+0f;  // row 0 = (1 + 2^-12, -1, 0, 0)
+    a.e[1] = -1.0f;
+    b.e[0] = 0x1.001p+0f;  // column 0 = (1 + 2^-12, 1, 0, 0)
+    b.e[4] = 1.0f;
+    for (uint16_t word : {uint16_t{0x037f}, uint16_t{0x027f}, uint16_t{0x007f}}) {
+        SCOPED_TRACE(word);
+        EnvironmentGuard guard;
+        SetX87ControlWord(word);
+        KMat4F out;
+        EXPECT_EQ(m->MultiplyMatricesF(a, b, &out), KX::SUCCESS);
+        EXPECT_TRUE(SameBits(out.e[0], 0x1p-11f));
+    }
+    m->ReleaseReference();
+}
+#endif
+
+}  // namespace
+}  // namespace kmtest
