@@ -37,8 +37,8 @@ KReturn ExtractTranslation(const Mat4<T>& m, Vec4<T>* out) {
     return SUCCESS;
 }
 
-template <class T>
-KReturn ExtractScale(KMatrix& self, const Mat4<T>& m, Vec4<T>* out) {
+template <class T, class Self>
+KReturn ExtractScale(Self& self, const Mat4<T>& m, Vec4<T>* out) {
     if (!out) return FAILURE;
     const AxisLengths<T> s = ComputeAxisLengths<T>(m);
     *out = Vec4<T>{s.sx, s.sy, s.sz, 0};
@@ -51,8 +51,8 @@ KReturn ExtractScale(KMatrix& self, const Mat4<T>& m, Vec4<T>* out) {
 // The rotation as a unit quaternion (w >= 0 in case 1), from the axis
 // columns divided by their lengths; the case with the largest safe divisor
 // is taken, ties going to the later case.
-template <class T>
-KReturn ExtractRotation(KMatrix& self, const Mat4<T>& m, Quat<T>* out) {
+template <class T, class Self>
+KReturn ExtractRotation(Self& self, const Mat4<T>& m, Quat<T>* out) {
     if (!out) return FAILURE;
     AxisLengths<T> s = ComputeAxisLengths<T>(m);
     T det;

@@ -81,8 +81,8 @@ void WriteAdjugate(const Mat4<T>& m, const Minors<T>& k, Mat4<T>& out) {
 // Refuses a determinant that is nearly 0 (or infinite) before writing
 // anything; then scales the adjugate by the rounded reciprocal, through the
 // object's own MultiplyByScalar, rather than dividing by det.
-template <class T>
-KReturn InvertMatrix(KMatrix& self, const Mat4<T>& m, Mat4<T>* out) {
+template <class T, class Self>
+KReturn InvertMatrix(Self& self, const Mat4<T>& m, Mat4<T>* out) {
     if (!out) return FAILURE;
     const Mat4<T> _m = m;
     const Minors<T> minors = ComputeMinors<T>(_m);

@@ -1,11 +1,38 @@
+// Each member takes the SSE2 form where the build has it (Sse2.h), the scalar
+// reference template otherwise.
 #include "ProductTransform.h"
+#include "ProductTransformSse2.h"
 
 #include "KMatirxCpp.h"
 
 using KX::KReturn;
 
-KReturn KMatirxCpp::MultiplyMatricesF(KMat4F a, KMat4F b, KMat4F* out) noexcept { return kmx::MultiplyMatrices<float>(a, b, out); }
-KReturn KMatirxCpp::MultiplyMatricesD(KMat4D a, KMat4D b, KMat4D* out) noexcept { return kmx::MultiplyMatrices<double>(a, b, out); }
+KReturn KMatirxCpp::MultiplyMatricesF(KMat4F a, KMat4F b, KMat4F* out) noexcept {
+#if KMATRIX_SSE2
+    return kmx::sse2::MultiplyMatrices(a, b, out);
+#else
+    return kmx::MultiplyMatrices<float>(a, b, out);
+#endif
+}
+KReturn KMatirxCpp::MultiplyMatricesD(KMat4D a, KMat4D b, KMat4D* out) noexcept {
+#if KMATRIX_SSE2
+    return kmx::sse2::MultiplyMatrices(a, b, out);
+#else
+    return kmx::MultiplyMatrices<double>(a, b, out);
+#endif
+}
 
-KReturn KMatirxCpp::TransformVectorF(KMat4F m, KVec4F v, KVec4F* out) noexcept { return kmx::TransformVector<float>(m, v, out); }
-KReturn KMatirxCpp::TransformVectorD(KMat4D m, KVec4D v, KVec4D* out) noexcept { return kmx::TransformVector<double>(m, v, out); }
+KReturn KMatirxCpp::TransformVectorF(KMat4F m, KVec4F v, KVec4F* out) noexcept {
+#if KMATRIX_SSE2
+    return kmx::sse2::TransformVector(m, v, out);
+#else
+    return kmx::TransformVector<float>(m, v, out);
+#endif
+}
+KReturn KMatirxCpp::TransformVectorD(KMat4D m, KVec4D v, KVec4D* out) noexcept {
+#if KMATRIX_SSE2
+    return kmx::sse2::TransformVector(m, v, out);
+#else
+    return kmx::TransformVector<double>(m, v, out);
+#endif
+}

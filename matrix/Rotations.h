@@ -53,8 +53,8 @@ Mat4<T> AxisRotation(Axis axis, T angle) {
 }
 
 // out = m x Rotation, through the object's own product.
-template <class T>
-KReturn RotateAbout(KMatrix& self, Axis axis, const Mat4<T>& m, T angle, Mat4<T>* out) {
+template <class T, class Self>
+KReturn RotateAbout(Self& self, Axis axis, const Mat4<T>& m, T angle, Mat4<T>* out) {
     if (!out) return FAILURE;
     const Mat4<T> Rotation = AxisRotation(axis, angle);
     MultiplyMatrices(self, m, Rotation, out);
@@ -62,8 +62,8 @@ KReturn RotateAbout(KMatrix& self, Axis axis, const Mat4<T>& m, T angle, Mat4<T>
 }
 
 // out = RotationZ(roll) x (RotationX(pitch) x RotationY(yaw)), grouped so.
-template <class T>
-KReturn MakeYawPitchRoll(KMatrix& self, T yaw, T pitch, T roll, Mat4<T>* out) {
+template <class T, class Self>
+KReturn MakeYawPitchRoll(Self& self, T yaw, T pitch, T roll, Mat4<T>* out) {
     if (!out) return FAILURE;
     const Mat4<T>& identity = Precision<T>::kIdentity;
     Mat4<T> RotationZ, RotationX, RotationY, reuslt;

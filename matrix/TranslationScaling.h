@@ -13,8 +13,8 @@ using KX::FAILURE;
 using KX::KReturn;
 using KX::SUCCESS;
 
-template <class T>
-KReturn ApplyTranslation(KMatrix& self, const Mat4<T>& m, const Vec4<T>& t, Mat4<T>* out) {
+template <class T, class Self>
+KReturn ApplyTranslation(Self& self, const Mat4<T>& m, const Vec4<T>& t, Mat4<T>* out) {
     if (!out) return FAILURE;
     Mat4<T> Translation = Precision<T>::kIdentity;
     Translation.e[3] = t.x;
@@ -24,8 +24,8 @@ KReturn ApplyTranslation(KMatrix& self, const Mat4<T>& m, const Vec4<T>& t, Mat4
     return SUCCESS;
 }
 
-template <class T>
-KReturn ApplyScale(KMatrix& self, const Mat4<T>& m, const Vec4<T>& s, Mat4<T>* out) {
+template <class T, class Self>
+KReturn ApplyScale(Self& self, const Mat4<T>& m, const Vec4<T>& s, Mat4<T>* out) {
     if (!out) return FAILURE;
     Mat4<T> Scale = Precision<T>::kIdentity;
     Scale.e[0] = s.x;

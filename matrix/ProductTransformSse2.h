@@ -1,0 +1,71 @@
+// SSE2 forms of the product and the vector transform (see ProductTransform.h).
+//
+// Row r of a x b is built as ((a[4r]*b0 + a[4r+1]*b1) + a[4r+2]*b2) + a[4r+3]*b3
+// with bk row k of b: lane c then holds exactly the scalar sum for
+// out[4r + c], every product rounded on its own and the sums left to right.
+#pragma once
+
+#include "ProductTransform.h"
+#include "Sse2.h"
+
+#if KMATRIX_SSE2
+namespace kmx {
+namespace sse2 {
+
+// Lane c: ((x*m0[c] + y*m1[c]) + z*m2[c]) + w*m3[c], v = (x, y, z, w).
+inline __m128 RowTimesMatrix(__m128 v, const RowsF& m) {
+    __m128 sum = _mm_mul_ps(Splat<0>(v), m.r0);
+    sum = _mm_add_ps(sum, _mm_mul_ps(Splat<1>(v), m.r1));
+    sum = _mm_add_ps(sum, _mm_mul_ps(Splat<2>(v), m.r2));
+    return _mm_add_ps(sum, _mm_mul_ps(Splat<3>(v), m.r3));
+}
+
+inline KReturn MultiplyMatrices(const KMat4F& a, const KMat4F& b, KMat4F* out) {
+    if (!out) return FAILURE;
+    const RowsF x = Load(a), y = Load(b);
+    Store(out, {RowTimesMatrix(x.r0, y), RowTimesMatrix(x.r1, y), RowTimesMatrix(x.r2, y),
+                RowTimesMatrix(x.r3, y)});
+    return SUCCESS;
+}
+
+inline KReturn TransformVector(const KMat4F& m, const KVec4F& v, KVec4F* out) {
+    if (!out) return FAILURE;
+    _mm_storeu_ps(&out->x, RowTimesMatrix(_mm_loadu_ps(&v.x), Load(m)));
+    return SUCCESS;
+}
+
+// The double form, two columns at a time: v[k] is element k of the row vector,
+// the result goes to lo (columns 0, 1) and hi (columns 2, 3).
+inline void RowTimesMatrix(const double* v, const RowsD& m, __m128d& lo, __m128d& hi) {
+    __m128d vk = _mm_set1_pd(v[0]);
+    lo = _mm_mul_pd(vk, m.h[0]);
+    hi = _mm_mul_pd(vk, m.h[1]);
+    for (int k = 1; k < 4; ++k) {
+        vk = _mm_set1_pd(v[k]);
+        lo = _mm_add_pd(lo, _mm_mul_pd(vk, m.h[2 * k]));
+        hi = _mm_add_pd(hi, _mm_mul_pd(vk, m.h[2 * k + 1]));
+    }
+}
+
+inline KReturn MultiplyMatrices(const KMat4D& a, const KMat4D& b, KMat4D* out) {
+    if (!out) return FAILURE;
+    const RowsD y = Load(b);
+    RowsD product;
+    for (int r = 0; r < 4; ++r) RowTimesMatrix(a.e + 4 * r, y, product.h[2 * r], product.h[2 * r + 1]);
+    Store(out, product);
+    return SUCCESS;
+}
+
+inline KReturn TransformVector(const KMat4D& m, const KVec4D& v, KVec4D* out) {
+    if (!out) return FAILURE;
+    const double vk[4] = {v.x, v.y, v.z, v.w};
+    __m128d lo, hi;
+    RowTimesMatrix(vk, Load(m), lo, hi);
+    _mm_storeu_pd(&out->x, lo);
+    _mm_storeu_pd(&out->z, hi);
+    return SUCCESS;
+}
+
+}  // namespace sse2
+}  // namespace kmx
+#endif  // KMATRIX_SSE2

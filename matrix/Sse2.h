@@ -1,0 +1,81 @@
+// The SSE2 fast paths: which builds take them, and the loads and stores they
+// share.
+//
+// SSE2 is in every x86-64 processor and in the 32-bit build (-msse2), so the
+// choice is made at compile time; every other target, and a build with
+// KMATRIX_SCALAR_ONLY defined, takes the scalar templates, which stay the
+// reference. Each SSE2 lane performs the operations of its scalar element in
+// the same order (no reciprocal estimates, no reassociation, no fused
+// multiply-add), so the two paths give the same bits.
+//
+// Arguments arrive by value, written by the caller with 16-byte stores; they
+// are read back 16 bytes at a time, which store forwarding serves. Loads and
+// stores are unaligned: on 32-bit x86 a KMat4D on the stack is only 8-aligned.
+#pragma once
+
+#if !defined(KMATRIX_SCALAR_ONLY) && \
+    (defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2))
+#  define KMATRIX_SSE2 1
+#else
+#  define KMATRIX_SSE2 0
+#endif
+
+#if KMATRIX_SSE2
+#include <emmintrin.h>
+
+#include "Precision.h"
+
+namespace kmx {
+namespace sse2 {
+
+// A float matrix as its four rows.
+struct RowsF {
+    __m128 r0, r1, r2, r3;
+};
+
+inline RowsF Load(const KMat4F& m) {
+    return {_mm_loadu_ps(m.e + 0), _mm_loadu_ps(m.e + 4), _mm_loadu_ps(m.e + 8),
+            _mm_loadu_ps(m.e + 12)};
+}
+
+inline void Store(KMat4F* out, const RowsF& m) {
+    _mm_storeu_ps(out->e + 0, m.r0);
+    _mm_storeu_ps(out->e + 4, m.r1);
+    _mm_storeu_ps(out->e + 8, m.r2);
+    _mm_storeu_ps(out->e + 12, m.r3);
+}
+
+// A double matrix as eight halves of rows: h[2r] holds columns 0 and 1 of
+// row r, h[2r + 1] columns 2 and 3.
+struct RowsD {
+    __m128d h[8];
+};
+
+inline RowsD Load(const KMat4D& m) {
+    RowsD d;
+    for (int i = 0; i < 8; ++i) d.h[i] = _mm_loadu_pd(m.e + 2 * i);
+    return d;
+}
+
+inline void Store(KMat4D* out, const RowsD& m) {
+    for (int i = 0; i < 8; ++i) _mm_storeu_pd(out->e + 2 * i, m.h[i]);
+}
+
+// Lane i of v in all four lanes: a copy of its bits.
+template <int i>
+inline __m128 Splat(__m128 v) {
+    return _mm_shuffle_ps(v, v, _MM_SHUFFLE(i, i, i, i));
+}
+
+template <int i>
+inline float Lane(__m128 v) {
+    return _mm_cvtss_f32(Splat<i>(v));
+}
+
+inline double Low(__m128d v) { return _mm_cvtsd_f64(v); }
+inline double High(__m128d v) { return _mm_cvtsd_f64(_mm_unpackhi_pd(v, v)); }
+
+}  // namespace sse2
+}  // namespace kmx
+
+#endif  // KMATRIX_SSE2

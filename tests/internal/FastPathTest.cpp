@@ -1,0 +1,387 @@
+// The fast paths against the reference: the library's object and an object
+// built from nothing but the scalar templates of matrix/*.h, called the same
+// way with the same random arguments, must answer with the same result code
+// and the same bytes, NaNs included.
+//
+// The arguments mix ordinary numbers with signed zeros, subnormals,
+// infinities, NaNs with random payloads and raw random bit patterns, plus the
+// degenerate shapes that send an operation down its failure path.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Decomposition.h"
+#include "DeterminantInverse.h"
+#include "ElementWise.h"
+#include "KMatirxCpp.h"
+#include "ProductTransform.h"
+#include "Projection.h"
+#include "Rotations.h"
+#include "TranslationScaling.h"
+#include "View.h"
+
+namespace {
+
+using namespace KX::MATH;
+using KX::KReturn;
+using kmx::Mat4;
+using kmx::Precision;
+using kmx::Quat;
+using kmx::Vec4;
+
+// Every operation on the scalar reference templates; its own operations are
+// the ones it calls on itself.
+class ReferenceMatrix final : public KMatrix {
+public:
+    KReturn GetReferenceCount(uint32_t* outCount) noexcept override {
+        if (!outCount) return KX::INVALID_ARGUMENT;
+        *outCount = 1;
+        return KX::SUCCESS;
+    }
+    KReturn AddReference() noexcept override { return KX::SUCCESS; }
+    KReturn ReleaseReference() noexcept override { return KX::SUCCESS; }
+    KReturn QueryInterfaceById(const KX::KInterfaceId&, void**) noexcept override {
+        return KX::NO_SUCH_INTERFACE;
+    }
+
+    KReturn AddMatricesF(KMat4F a, KMat4F b, KMat4F* out) noexcept override { return kmx::AddMatrices<float>(a, b, out); }
+    KReturn SubtractMatricesF(KMat4F a, KMat4F b, KMat4F* out) noexcept override { return kmx::SubtractMatrices<float>(a, b, out); }
+    KReturn MultiplyMatricesF(KMat4F a, KMat4F b, KMat4F* out) noexcept override { return kmx::MultiplyMatrices<float>(a, b, out); }
+    KReturn TransformVectorF(KMat4F m, KVec4F v, KVec4F* out) noexcept override { return kmx::TransformVector<float>(m, v, out); }
+    KReturn MatrixFromQuaternionF(KQuatF q, KMat4F* out) noexcept override { return kmx::MatrixFromQuaternion<float>(q, out); }
+    KReturn MultiplyByScalarF(KMat4F m, float s, KMat4F* out) noexcept override { return kmx::MultiplyByScalar<float>(m, s, out); }
+    KReturn ComputeDeterminantF(KMat4F m, float* out) noexcept override { return kmx::ComputeDeterminant<float>(m, out); }
+    KReturn TransposeMatrixF(KMat4F m, KMat4F* out) noexcept override { return kmx::TransposeMatrix<float>(m, out); }
+    KReturn InvertMatrixF(KMat4F m, KMat4F* out) noexcept override { return kmx::InvertMatrix<float>(*this, m, out); }
+    KReturn MakeIdentityF(KMat4F* out) noexcept override { return kmx::MakeIdentity<float>(out); }
+    KReturn ExtractRotationF(KMat4F m, KQuatF* out) noexcept override { return kmx::ExtractRotation<float>(*this, m, out); }
+    KReturn ExtractTranslationF(KMat4F m, KVec4F* out) noexcept override { return kmx::ExtractTranslation<float>(m, out); }
+    KReturn ExtractScaleF(KMat4F m, KVec4F* out) noexcept override { return kmx::ExtractScale<float>(*this, m, out); }
+    KReturn RotateXF(KMat4F m, float a, KMat4F* out) noexcept override { return kmx::RotateAbout<float>(*this, kmx::Axis::X, m, a, out); }
+    KReturn RotateYF(KMat4F m, float a, KMat4F* out) noexcept override { return kmx::RotateAbout<float>(*this, kmx::Axis::Y, m, a, out); }
+    KReturn RotateZF(KMat4F m, float a, KMat4F* out) noexcept override { return kmx::RotateAbout<float>(*this, kmx::Axis::Z, m, a, out); }
+    KReturn MakeYawPitchRollF(float y, float p, float r, KMat4F* out) noexcept override { return kmx::MakeYawPitchRoll<float>(*this, y, p, r, out); }
+    KReturn MakeAxisAngleRotationF(KVec4F axis, float a, KMat4F* out) noexcept override { return kmx::MakeAxisAngleRotation<float>(axis, a, out); }
+    KReturn ApplyTranslationF(KMat4F m, KVec4F t, KMat4F* out) noexcept override { return kmx::ApplyTranslation<float>(*this, m, t, out); }
+    KReturn ApplyScaleF(KMat4F m, KVec4F s, KMat4F* out) noexcept override { return kmx::ApplyScale<float>(*this, m, s, out); }
+    KReturn LerpMatricesF(KMat4F a, KMat4F b, float t, KMat4F* out) noexcept override { return kmx::LerpMatrices<float>(a, b, t, out); }
+    KReturn MakePerspectiveLHF(float f, float a, float n, float z, KMat4F* out) noexcept override { return kmx::MakePerspectiveLH<float>(f, a, n, z, out); }
+    KReturn MakeLookAtLHF(KVec4F e, KVec4F t, KVec4F u, KMat4F* out) noexcept override { return kmx::MakeLookAtLH<float, kmx::NearlyEqualF>(e, t, u, out); }
+
+    KReturn AddMatricesD(KMat4D a, KMat4D b, KMat4D* out) noexcept override { return kmx::AddMatrices<double>(a, b, out); }
+    KReturn SubtractMatricesD(KMat4D a, KMat4D b, KMat4D* out) noexcept override { return kmx::SubtractMatrices<double>(a, b, out); }
+    KReturn MultiplyMatricesD(KMat4D a, KMat4D b, KMat4D* out) noexcept override { return kmx::MultiplyMatrices<double>(a, b, out); }
+    KReturn TransformVectorD(KMat4D m, KVec4D v, KVec4D* out) noexcept override { return kmx::TransformVector<double>(m, v, out); }
+    KReturn MatrixFromQuaternionD(KQuatD q, KMat4D* out) noexcept override { return kmx::MatrixFromQuaternion<double>(q, out); }
+    KReturn MultiplyByScalarD(KMat4D m, double s, KMat4D* out) noexcept override { return kmx::MultiplyByScalar<double>(m, s, out); }
+    KReturn ComputeDeterminantD(KMat4D m, double* out) noexcept override { return kmx::ComputeDeterminant<double>(m, out); }
+    KReturn TransposeMatrixD(KMat4D m, KMat4D* out) noexcept override { return kmx::TransposeMatrix<double>(m, out); }
+    KReturn InvertMatrixD(KMat4D m, KMat4D* out) noexcept override { return kmx::InvertMatrix<double>(*this, m, out); }
+    KReturn MakeIdentityD(KMat4D* out) noexcept override { return kmx::MakeIdentity<double>(out); }
+    KReturn ExtractRotationD(KMat4D m, KQuatD* out) noexcept override { return kmx::ExtractRotation<double>(*this, m, out); }
+    KReturn ExtractTranslationD(KMat4D m, KVec4D* out) noexcept override { return kmx::ExtractTranslation<double>(m, out); }
+    KReturn ExtractScaleD(KMat4D m, KVec4D* out) noexcept override { return kmx::ExtractScale<double>(*this, m, out); }
+    KReturn RotateXD(KMat4D m, double a, KMat4D* out) noexcept override { return kmx::RotateAbout<double>(*this, kmx::Axis::X, m, a, out); }
+    KReturn RotateYD(KMat4D m, double a, KMat4D* out) noexcept override { return kmx::RotateAbout<double>(*this, kmx::Axis::Y, m, a, out); }
+    KReturn RotateZD(KMat4D m, double a, KMat4D* out) noexcept override { return kmx::RotateAbout<double>(*this, kmx::Axis::Z, m, a, out); }
+    KReturn MakeYawPitchRollD(double y, double p, double r, KMat4D* out) noexcept override { return kmx::MakeYawPitchRoll<double>(*this, y, p, r, out); }
+    KReturn MakeAxisAngleRotationD(KVec4D axis, double a, KMat4D* out) noexcept override { return kmx::MakeAxisAngleRotation<double>(axis, a, out); }
+    KReturn ApplyTranslationD(KMat4D m, KVec4D t, KMat4D* out) noexcept override { return kmx::ApplyTranslation<double>(*this, m, t, out); }
+    KReturn ApplyScaleD(KMat4D m, KVec4D s, KMat4D* out) noexcept override { return kmx::ApplyScale<double>(*this, m, s, out); }
+    KReturn LerpMatricesD(KMat4D a, KMat4D b, double t, KMat4D* out) noexcept override { return kmx::LerpMatrices<double>(a, b, t, out); }
+    KReturn MakePerspectiveLHD(double f, double a, double n, double z, KMat4D* out) noexcept override { return kmx::MakePerspectiveLH<double>(f, a, n, z, out); }
+    KReturn MakeLookAtLHD(KVec4D e, KVec4D t, KVec4D u, KMat4D* out) noexcept override { return kmx::MakeLookAtLH<double, kmx::NearlyEqualDFltEps>(e, t, u, out); }
+};
+
+// splitmix64: small, fast, and the same sequence everywhere.
+struct Rng {
+    uint64_t state;
+    uint64_t Next() {
+        uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+};
+
+template <class T>
+struct Bits;
+template <>
+struct Bits<float> {
+    using U = uint32_t;
+    static constexpr int kMantissa = 23, kBias = 127;
+    static constexpr U kExponentMask = 0xFFu;
+};
+template <>
+struct Bits<double> {
+    using U = uint64_t;
+    static constexpr int kMantissa = 52, kBias = 1023;
+    static constexpr U kExponentMask = 0x7FFu;
+};
+
+template <class T>
+T FromBits(typename Bits<T>::U u) {
+    T x;
+    std::memcpy(&x, &u, sizeof x);
+    return x;
+}
+
+// Mostly ordinary numbers of magnitude 2^-6 .. 2^7; one in sixteen special.
+template <class T>
+T Value(Rng& rng) {
+    using B = Bits<T>;
+    using U = typename B::U;
+    const uint64_t u = rng.Next();
+    const U mantissa = static_cast<U>(u >> 8) & ((U{1} << B::kMantissa) - 1);
+    const U sign = static_cast<U>((u >> 7) & 1) << (sizeof(U) * 8 - 1);
+    const unsigned kind = u & 127;
+    const U infinity = B::kExponentMask << B::kMantissa;
+    if (kind >= 8) {  // ordinary
+        const int exponent = static_cast<int>((u >> 3) % 14) - 6;
+        return FromBits<T>(sign | (static_cast<U>(B::kBias + exponent) << B::kMantissa) | mantissa);
+    }
+    switch (kind) {
+        case 0: return FromBits<T>(sign);                                   // +0, -0
+        case 1: return FromBits<T>(sign | (mantissa ? mantissa : 1));       // subnormal
+        case 2: return FromBits<T>(sign | infinity);                        // +inf, -inf
+        case 3: return FromBits<T>(sign | infinity | (U{1} << (B::kMantissa - 1)) | mantissa);  // quiet NaN
+        case 4: return FromBits<T>(sign | (U{1} << B::kMantissa));          // smallest normal
+        case 5: return FromBits<T>(sign | (infinity - 1));                  // largest finite
+        case 6: return FromBits<T>(sign | (static_cast<U>(B::kBias) << B::kMantissa));  // +-1
+        default: {  // any bit pattern at all
+            U raw;
+            const uint64_t r = rng.Next();
+            std::memcpy(&raw, &r, sizeof raw);
+            return FromBits<T>(raw);
+        }
+    }
+}
+
+template <class T>
+Mat4<T> Matrix(Rng& rng) {
+    Mat4<T> m;
+    for (T& e : m.e) e = Value<T>(rng);
+    switch (rng.Next() & 31) {  // shapes with a zero or tiny determinant
+        case 0: for (int c = 0; c < 4; ++c) m.e[4 + c] = m.e[c]; break;       // rows 0, 1 equal
+        case 1: for (int c = 0; c < 4; ++c) m.e[12 + c] = m.e[8 + c]; break;  // rows 2, 3 equal
+        case 2: m = Precision<T>::kIdentity; break;
+        default: break;
+    }
+    return m;
+}
+
+template <class T>
+Vec4<T> Vector(Rng& rng) {
+    return {Value<T>(rng), Value<T>(rng), Value<T>(rng), Value<T>(rng)};
+}
+
+template <class T>
+Quat<T> Quaternion(Rng& rng) {
+    return {Value<T>(rng), Value<T>(rng), Value<T>(rng), Value<T>(rng)};
+}
+
+// An axis of length 1 or 0 now and then, so both tests of the axis are met.
+template <class T>
+Vec4<T> Axis(Rng& rng) {
+    Vec4<T> a = Vector<T>(rng);
+    switch (rng.Next() & 15) {
+        case 0: a = {T{0.6}, T{0.8}, 0, a.w}; break;
+        case 1: a = {0, 0, 0, a.w}; break;
+        default: break;
+    }
+    return a;
+}
+
+// Eye, target and up, with now and then target on eye or up along the view.
+template <class T>
+struct View {
+    Vec4<T> eye, target, up;
+};
+
+template <class T>
+View<T> Camera(Rng& rng) {
+    View<T> v{Vector<T>(rng), Vector<T>(rng), Vector<T>(rng)};
+    switch (rng.Next() & 15) {
+        case 0: v.target = v.eye; break;
+        case 1: v.up = {v.target.x - v.eye.x, v.target.y - v.eye.y, v.target.z - v.eye.z, 0}; break;
+        default: break;
+    }
+    return v;
+}
+
+constexpr int kSamples = 1 << 20;
+
+struct Outcome {
+    int mismatches = 0;        // a different code, or different bits of a number
+    int otherNaNs = 0;         // NaN on both sides, but not the same NaN
+    std::string first;
+};
+
+template <class Out> struct ElementOf;
+template <> struct ElementOf<KMat4F> { using T = float; };
+template <> struct ElementOf<KVec4F> { using T = float; };
+template <> struct ElementOf<KQuatF> { using T = float; };
+template <> struct ElementOf<float> { using T = float; };
+template <> struct ElementOf<KMat4D> { using T = double; };
+template <> struct ElementOf<KVec4D> { using T = double; };
+template <> struct ElementOf<KQuatD> { using T = double; };
+template <> struct ElementOf<double> { using T = double; };
+
+template <class Out>
+std::string Hex(KReturn code, const Out& out) {
+    std::string s = "code " + std::to_string(static_cast<int>(code)) + ", bytes";
+    unsigned char bytes[sizeof(Out)];
+    std::memcpy(bytes, &out, sizeof out);
+    char buffer[4];
+    for (size_t i = 0; i < sizeof out; ++i) {
+        if (i % 4 == 0) s += ' ';
+        std::snprintf(buffer, sizeof buffer, "%02x", bytes[i]);
+        s += buffer;
+    }
+    return s;
+}
+
+// Element by element: the same bits, or NaN on both sides. Which NaN comes
+// out where two NaNs meet (or one passes a negation) is the compiler's choice:
+// x86 returns the first operand's NaN, and compilers treat + and * as
+// commutative and rewrite -a + b as b - a, so even two compilations of one
+// scalar template can differ there. Those cases are counted apart.
+template <class Out>
+bool SameNumbers(const Out& a, const Out& b, bool& otherNaN) {
+    using T = typename ElementOf<Out>::T;
+    constexpr size_t n = sizeof(Out) / sizeof(T);
+    T x[n], y[n];
+    std::memcpy(x, &a, sizeof a);
+    std::memcpy(y, &b, sizeof b);
+    otherNaN = false;
+    for (size_t i = 0; i < n; ++i) {
+        if (std::memcmp(&x[i], &y[i], sizeof(T)) == 0) continue;
+        if (x[i] != x[i] && y[i] != y[i]) {
+            otherNaN = true;
+            continue;
+        }
+        return false;
+    }
+    return true;
+}
+
+// draw(rng) takes the arguments and returns the call with them bound; it runs
+// on both objects, and code and output are compared.
+template <class Out, class Draw>
+Outcome Compare(KMatrix& fast, KMatrix& reference, Draw draw) {
+    Outcome outcome;
+    Rng rng{0x5EED0F4A57ull};
+    for (int i = 0; i < kSamples; ++i) {
+        Out a, b;
+        std::memset(&a, 0xA5, sizeof a);  // the same sentinel, so "writes nothing" is compared too
+        std::memset(&b, 0xA5, sizeof b);
+        const auto call = draw(rng);
+        const KReturn codeA = call(fast, &a);
+        const KReturn codeB = call(reference, &b);
+        bool otherNaN = false;
+        if (codeA != codeB || !SameNumbers(a, b, otherNaN)) {
+            if (outcome.mismatches++ == 0)
+                outcome.first = "sample " + std::to_string(i) + "\n  fast:      " + Hex(codeA, a) +
+                                "\n  reference: " + Hex(codeB, b);
+        } else if (otherNaN) {
+            ++outcome.otherNaNs;
+        }
+    }
+    return outcome;
+}
+
+struct Case {
+    const char* name;
+    std::function<Outcome(KMatrix&, KMatrix&)> run;
+};
+
+template <class Out, class Draw>
+Case Op(const char* name, Draw draw) {
+    return {name, [draw](KMatrix& fast, KMatrix& reference) {
+                return Compare<Out>(fast, reference, draw);
+            }};
+}
+
+using F = float;
+using D = double;
+
+const std::vector<Case>& AllCases() {
+    // One row per operation: draw the arguments, then bind them to the call.
+    static const std::vector<Case> cases = [] {
+        std::vector<Case> c;
+        c.push_back(Op<KMat4F>("AddMatricesF", [](Rng& r) { auto a = Matrix<F>(r); auto b = Matrix<F>(r); return [=](KMatrix& m, KMat4F* o) { return m.AddMatricesF(a, b, o); }; }));
+        c.push_back(Op<KMat4F>("SubtractMatricesF", [](Rng& r) { auto a = Matrix<F>(r); auto b = Matrix<F>(r); return [=](KMatrix& m, KMat4F* o) { return m.SubtractMatricesF(a, b, o); }; }));
+        c.push_back(Op<KMat4F>("MultiplyMatricesF", [](Rng& r) { auto a = Matrix<F>(r); auto b = Matrix<F>(r); return [=](KMatrix& m, KMat4F* o) { return m.MultiplyMatricesF(a, b, o); }; }));
+        c.push_back(Op<KVec4F>("TransformVectorF", [](Rng& r) { auto a = Matrix<F>(r); auto v = Vector<F>(r); return [=](KMatrix& m, KVec4F* o) { return m.TransformVectorF(a, v, o); }; }));
+        c.push_back(Op<KMat4F>("MatrixFromQuaternionF", [](Rng& r) { auto q = Quaternion<F>(r); return [=](KMatrix& m, KMat4F* o) { return m.MatrixFromQuaternionF(q, o); }; }));
+        c.push_back(Op<KMat4F>("MultiplyByScalarF", [](Rng& r) { auto a = Matrix<F>(r); auto s = Value<F>(r); return [=](KMatrix& m, KMat4F* o) { return m.MultiplyByScalarF(a, s, o); }; }));
+        c.push_back(Op<F>("ComputeDeterminantF", [](Rng& r) { auto a = Matrix<F>(r); return [=](KMatrix& m, F* o) { return m.ComputeDeterminantF(a, o); }; }));
+        c.push_back(Op<KMat4F>("TransposeMatrixF", [](Rng& r) { auto a = Matrix<F>(r); return [=](KMatrix& m, KMat4F* o) { return m.TransposeMatrixF(a, o); }; }));
+        c.push_back(Op<KMat4F>("InvertMatrixF", [](Rng& r) { auto a = Matrix<F>(r); return [=](KMatrix& m, KMat4F* o) { return m.InvertMatrixF(a, o); }; }));
+        c.push_back(Op<KMat4F>("MakeIdentityF", [](Rng&) { return [](KMatrix& m, KMat4F* o) { return m.MakeIdentityF(o); }; }));
+        c.push_back(Op<KQuatF>("ExtractRotationF", [](Rng& r) { auto a = Matrix<F>(r); return [=](KMatrix& m, KQuatF* o) { return m.ExtractRotationF(a, o); }; }));
+        c.push_back(Op<KVec4F>("ExtractTranslationF", [](Rng& r) { auto a = Matrix<F>(r); return [=](KMatrix& m, KVec4F* o) { return m.ExtractTranslationF(a, o); }; }));
+        c.push_back(Op<KVec4F>("ExtractScaleF", [](Rng& r) { auto a = Matrix<F>(r); return [=](KMatrix& m, KVec4F* o) { return m.ExtractScaleF(a, o); }; }));
+        c.push_back(Op<KMat4F>("RotateXF", [](Rng& r) { auto a = Matrix<F>(r); auto t = Value<F>(r); return [=](KMatrix& m, KMat4F* o) { return m.RotateXF(a, t, o); }; }));
+        c.push_back(Op<KMat4F>("RotateYF", [](Rng& r) { auto a = Matrix<F>(r); auto t = Value<F>(r); return [=](KMatrix& m, KMat4F* o) { return m.RotateYF(a, t, o); }; }));
+        c.push_back(Op<KMat4F>("RotateZF", [](Rng& r) { auto a = Matrix<F>(r); auto t = Value<F>(r); return [=](KMatrix& m, KMat4F* o) { return m.RotateZF(a, t, o); }; }));
+        c.push_back(Op<KMat4F>("MakeYawPitchRollF", [](Rng& r) { auto y = Value<F>(r); auto p = Value<F>(r); auto z = Value<F>(r); return [=](KMatrix& m, KMat4F* o) { return m.MakeYawPitchRollF(y, p, z, o); }; }));
+        c.push_back(Op<KMat4F>("MakeAxisAngleRotationF", [](Rng& r) { auto a = Axis<F>(r); auto t = Value<F>(r); return [=](KMatrix& m, KMat4F* o) { return m.MakeAxisAngleRotationF(a, t, o); }; }));
+        c.push_back(Op<KMat4F>("ApplyTranslationF", [](Rng& r) { auto a = Matrix<F>(r); auto v = Vector<F>(r); return [=](KMatrix& m, KMat4F* o) { return m.ApplyTranslationF(a, v, o); }; }));
+        c.push_back(Op<KMat4F>("ApplyScaleF", [](Rng& r) { auto a = Matrix<F>(r); auto v = Vector<F>(r); return [=](KMatrix& m, KMat4F* o) { return m.ApplyScaleF(a, v, o); }; }));
+        c.push_back(Op<KMat4F>("LerpMatricesF", [](Rng& r) { auto a = Matrix<F>(r); auto b = Matrix<F>(r); auto t = Value<F>(r); return [=](KMatrix& m, KMat4F* o) { return m.LerpMatricesF(a, b, t, o); }; }));
+        c.push_back(Op<KMat4F>("MakePerspectiveLHF", [](Rng& r) { auto f = Value<F>(r); auto a = Value<F>(r); auto n = Value<F>(r); auto z = Value<F>(r); return [=](KMatrix& m, KMat4F* o) { return m.MakePerspectiveLHF(f, a, n, z, o); }; }));
+        c.push_back(Op<KMat4F>("MakeLookAtLHF", [](Rng& r) { auto v = Camera<F>(r); return [=](KMatrix& m, KMat4F* o) { return m.MakeLookAtLHF(v.eye, v.target, v.up, o); }; }));
+
+        c.push_back(Op<KMat4D>("AddMatricesD", [](Rng& r) { auto a = Matrix<D>(r); auto b = Matrix<D>(r); return [=](KMatrix& m, KMat4D* o) { return m.AddMatricesD(a, b, o); }; }));
+        c.push_back(Op<KMat4D>("SubtractMatricesD", [](Rng& r) { auto a = Matrix<D>(r); auto b = Matrix<D>(r); return [=](KMatrix& m, KMat4D* o) { return m.SubtractMatricesD(a, b, o); }; }));
+        c.push_back(Op<KMat4D>("MultiplyMatricesD", [](Rng& r) { auto a = Matrix<D>(r); auto b = Matrix<D>(r); return [=](KMatrix& m, KMat4D* o) { return m.MultiplyMatricesD(a, b, o); }; }));
+        c.push_back(Op<KVec4D>("TransformVectorD", [](Rng& r) { auto a = Matrix<D>(r); auto v = Vector<D>(r); return [=](KMatrix& m, KVec4D* o) { return m.TransformVectorD(a, v, o); }; }));
+        c.push_back(Op<KMat4D>("MatrixFromQuaternionD", [](Rng& r) { auto q = Quaternion<D>(r); return [=](KMatrix& m, KMat4D* o) { return m.MatrixFromQuaternionD(q, o); }; }));
+        c.push_back(Op<KMat4D>("MultiplyByScalarD", [](Rng& r) { auto a = Matrix<D>(r); auto s = Value<D>(r); return [=](KMatrix& m, KMat4D* o) { return m.MultiplyByScalarD(a, s, o); }; }));
+        c.push_back(Op<D>("ComputeDeterminantD", [](Rng& r) { auto a = Matrix<D>(r); return [=](KMatrix& m, D* o) { return m.ComputeDeterminantD(a, o); }; }));
+        c.push_back(Op<KMat4D>("TransposeMatrixD", [](Rng& r) { auto a = Matrix<D>(r); return [=](KMatrix& m, KMat4D* o) { return m.TransposeMatrixD(a, o); }; }));
+        c.push_back(Op<KMat4D>("InvertMatrixD", [](Rng& r) { auto a = Matrix<D>(r); return [=](KMatrix& m, KMat4D* o) { return m.InvertMatrixD(a, o); }; }));
+        c.push_back(Op<KMat4D>("MakeIdentityD", [](Rng&) { return [](KMatrix& m, KMat4D* o) { return m.MakeIdentityD(o); }; }));
+        c.push_back(Op<KQuatD>("ExtractRotationD", [](Rng& r) { auto a = Matrix<D>(r); return [=](KMatrix& m, KQuatD* o) { return m.ExtractRotationD(a, o); }; }));
+        c.push_back(Op<KVec4D>("ExtractTranslationD", [](Rng& r) { auto a = Matrix<D>(r); return [=](KMatrix& m, KVec4D* o) { return m.ExtractTranslationD(a, o); }; }));
+        c.push_back(Op<KVec4D>("ExtractScaleD", [](Rng& r) { auto a = Matrix<D>(r); return [=](KMatrix& m, KVec4D* o) { return m.ExtractScaleD(a, o); }; }));
+        c.push_back(Op<KMat4D>("RotateXD", [](Rng& r) { auto a = Matrix<D>(r); auto t = Value<D>(r); return [=](KMatrix& m, KMat4D* o) { return m.RotateXD(a, t, o); }; }));
+        c.push_back(Op<KMat4D>("RotateYD", [](Rng& r) { auto a = Matrix<D>(r); auto t = Value<D>(r); return [=](KMatrix& m, KMat4D* o) { return m.RotateYD(a, t, o); }; }));
+        c.push_back(Op<KMat4D>("RotateZD", [](Rng& r) { auto a = Matrix<D>(r); auto t = Value<D>(r); return [=](KMatrix& m, KMat4D* o) { return m.RotateZD(a, t, o); }; }));
+        c.push_back(Op<KMat4D>("MakeYawPitchRollD", [](Rng& r) { auto y = Value<D>(r); auto p = Value<D>(r); auto z = Value<D>(r); return [=](KMatrix& m, KMat4D* o) { return m.MakeYawPitchRollD(y, p, z, o); }; }));
+        c.push_back(Op<KMat4D>("MakeAxisAngleRotationD", [](Rng& r) { auto a = Axis<D>(r); auto t = Value<D>(r); return [=](KMatrix& m, KMat4D* o) { return m.MakeAxisAngleRotationD(a, t, o); }; }));
+        c.push_back(Op<KMat4D>("ApplyTranslationD", [](Rng& r) { auto a = Matrix<D>(r); auto v = Vector<D>(r); return [=](KMatrix& m, KMat4D* o) { return m.ApplyTranslationD(a, v, o); }; }));
+        c.push_back(Op<KMat4D>("ApplyScaleD", [](Rng& r) { auto a = Matrix<D>(r); auto v = Vector<D>(r); return [=](KMatrix& m, KMat4D* o) { return m.ApplyScaleD(a, v, o); }; }));
+        c.push_back(Op<KMat4D>("LerpMatricesD", [](Rng& r) { auto a = Matrix<D>(r); auto b = Matrix<D>(r); auto t = Value<D>(r); return [=](KMatrix& m, KMat4D* o) { return m.LerpMatricesD(a, b, t, o); }; }));
+        c.push_back(Op<KMat4D>("MakePerspectiveLHD", [](Rng& r) { auto f = Value<D>(r); auto a = Value<D>(r); auto n = Value<D>(r); auto z = Value<D>(r); return [=](KMatrix& m, KMat4D* o) { return m.MakePerspectiveLHD(f, a, n, z, o); }; }));
+        c.push_back(Op<KMat4D>("MakeLookAtLHD", [](Rng& r) { auto v = Camera<D>(r); return [=](KMatrix& m, KMat4D* o) { return m.MakeLookAtLHD(v.eye, v.target, v.up, o); }; }));
+        return c;
+    }();
+    return cases;
+}
+
+class FastPath : public testing::TestWithParam<size_t> {};
+
+TEST_P(FastPath, SameBitsAsTheReference) {
+    const Case& c = AllCases()[GetParam()];
+    KMatirxCpp* library = new KMatirxCpp;
+    ReferenceMatrix reference;
+    const Outcome outcome = c.run(*library, reference);
+    library->ReleaseReference();
+    RecordProperty("OtherNaNs", outcome.otherNaNs);
+    EXPECT_EQ(outcome.mismatches, 0) << c.name << ": " << outcome.mismatches << " of " << kSamples
+                                     << " differ; first " << outcome.first;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryOperation, FastPath, testing::Range<size_t>(0, 46),
+                         [](const testing::TestParamInfo<size_t>& info) {
+                             return std::string(AllCases()[info.param].name);
+                         });
+
+}  // namespace
