@@ -7,6 +7,7 @@
 // FTZ and DAZ off.
 #include <cfenv>
 #include <cstdint>
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -110,6 +111,8 @@ const HostEnvironment kHostEnvironments[] = {
 #endif
 };
 
+void PrintTo(const HostEnvironment& env, std::ostream* os) { *os << env.name; }
+
 void Enter(const HostEnvironment& env) {
     ASSERT_EQ(std::fesetround(env.rounding), 0);
 #if defined(KMTEST_X86)
@@ -176,6 +179,8 @@ const HostCase kHostCases[] = {
     {"denormals_are_zero", FE_TONEAREST, kMxcsrDenormalsAreZero, 0x1p+0f, 0x1.555556p-2f, 0x1p-140f, 0.0f, 0.0f, 0x1p-140f},
 #endif
 };
+
+void PrintTo(const HostCase& c, std::ostream* os) { *os << c.name; }
 
 class HostEnvironmentBits : public ::testing::TestWithParam<HostCase> {};
 

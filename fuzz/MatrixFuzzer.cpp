@@ -1,0 +1,498 @@
+// libFuzzer target: one call of one operation per input, checked against the
+// interface's contract.
+//
+// Input layout: byte 0 picks the operation, byte 1 holds flags (bit 0: pass a
+// null output), then each scalar argument in order. A scalar starts with a
+// selector byte: 0x00-0x3f pick a value from the table of awkward numbers
+// below, 0x40-0x7f a small exact value ((s - 0x60) / 4), 0x80-0xff take the
+// raw bits from the next 4 (float) or 8 (double) bytes. Missing bytes read
+// as 0, so every input is a valid call.
+//
+// Checks, for every call:
+//  - the code is SUCCESS or FAILURE; operations that cannot fail succeed;
+//  - after FAILURE the output still holds its sentinel (the look-at: the
+//    identity); a null output gives FAILURE;
+//  - after SUCCESS the output has the bits of the scalar reference templates
+//    (kmx::), which the SSE2 fast paths must match; NaNs match any NaN, their
+//    payloads being outside the contract;
+//  - the object's count is still 1 and the host's MXCSR control bits are
+//    unchanged.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#if defined(__x86_64__) || defined(__i386__)
+#  include <xmmintrin.h>
+#endif
+
+#include "Decomposition.h"
+#include "DeterminantInverse.h"
+#include "ElementWise.h"
+#include "KMatrix.h"
+#include "ProductTransform.h"
+#include "Projection.h"
+#include "Rotations.h"
+#include "Tolerance.h"
+#include "TranslationScaling.h"
+#include "View.h"
+
+namespace {
+
+using namespace KX::MATH;
+using KX::FAILURE;
+using KX::KReturn;
+using KX::SUCCESS;
+
+[[noreturn]] void Fail(const char* operation, const char* what) {
+    std::fprintf(stderr, "contract broken by %s: %s\n", operation, what);
+    std::abort();
+}
+
+// The operations that operations built from others call, all taken from the
+// scalar reference templates, so that a reference result is reference through
+// and through.
+struct ReferenceSelf {
+    KReturn MultiplyMatricesF(const KMat4F& a, const KMat4F& b, KMat4F* out) { return kmx::MultiplyMatrices<float>(a, b, out); }
+    KReturn MultiplyMatricesD(const KMat4D& a, const KMat4D& b, KMat4D* out) { return kmx::MultiplyMatrices<double>(a, b, out); }
+    KReturn MultiplyByScalarF(const KMat4F& m, float s, KMat4F* out) { return kmx::MultiplyByScalar<float>(m, s, out); }
+    KReturn MultiplyByScalarD(const KMat4D& m, double s, KMat4D* out) { return kmx::MultiplyByScalar<double>(m, s, out); }
+    KReturn ComputeDeterminantF(const KMat4F& m, float* out) { return kmx::ComputeDeterminant<float>(m, out); }
+    KReturn ComputeDeterminantD(const KMat4D& m, double* out) { return kmx::ComputeDeterminant<double>(m, out); }
+    KReturn RotateXF(const KMat4F& m, float a, KMat4F* out) { return kmx::RotateAbout<float>(*this, kmx::Axis::X, m, a, out); }
+    KReturn RotateXD(const KMat4D& m, double a, KMat4D* out) { return kmx::RotateAbout<double>(*this, kmx::Axis::X, m, a, out); }
+    KReturn RotateYF(const KMat4F& m, float a, KMat4F* out) { return kmx::RotateAbout<float>(*this, kmx::Axis::Y, m, a, out); }
+    KReturn RotateYD(const KMat4D& m, double a, KMat4D* out) { return kmx::RotateAbout<double>(*this, kmx::Axis::Y, m, a, out); }
+    KReturn RotateZF(const KMat4F& m, float a, KMat4F* out) { return kmx::RotateAbout<float>(*this, kmx::Axis::Z, m, a, out); }
+    KReturn RotateZD(const KMat4D& m, double a, KMat4D* out) { return kmx::RotateAbout<double>(*this, kmx::Axis::Z, m, a, out); }
+};
+
+template <class T>
+struct Awkward;
+template <>
+struct Awkward<float> {
+    static float At(unsigned i) {
+        static const float values[] = {
+            0.0f, -0.0f, 1.0f, -1.0f, 2.0f, 0.5f, 3.0f, 1e8f,
+            0x1p-23f, -0x1p-23f, 0x1p-22f, 0x1.4p-20f, 1e-8f, 2e-7f, 1e-3f, 1e-2f,
+            0x1p-126f, 0x1p-149f, -0x1p-140f, 0x1.fffffep+127f, INFINITY, -INFINITY, NAN, -NAN,
+            1e30f, -1e30f, 0x1.921fb6p+0f, 0x1.921fb6p+1f, 1.0000005f, 0x1.000002p+0f, 0x1.fffffep-1f, 1e17f,
+        };
+        return values[i % (sizeof values / sizeof values[0])];
+    }
+};
+template <>
+struct Awkward<double> {
+    static double At(unsigned i) {
+        static const double values[] = {
+            0.0, -0.0, 1.0, -1.0, 2.0, 0.5, 3.0, 1e8,
+            0x1p-52, -0x1p-52, 0x1p-51, 0x1.4p-49, 1e-8, 2e-7, 1e-3, 1e-2,
+            0x1p-1022, 0x1p-1074, 0x1p-23, 0x1.fffffffffffffp+1023, INFINITY, -INFINITY, NAN, -NAN,
+            1e30, 1e300, 0x1.921fb54442d18p+0, 0x1.921fb54442d18p+1, 1.0000005, 0x1.0000000000001p+0, 0x1.4p-20, 1e17,
+        };
+        return values[i % (sizeof values / sizeof values[0])];
+    }
+};
+
+class Reader {
+public:
+    Reader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+    uint8_t Byte() { return pos_ < size_ ? data_[pos_++] : 0; }
+
+    template <class T>
+    T Scalar() {
+        const uint8_t selector = Byte();
+        if (selector < 0x40) return Awkward<T>::At(selector);
+        if (selector < 0x80) return static_cast<T>(static_cast<int>(selector) - 0x60) / 4;
+        unsigned char bytes[sizeof(T)];
+        for (auto& b : bytes) b = Byte();
+        T value;
+        std::memcpy(&value, bytes, sizeof value);
+        return value;
+    }
+    template <class M>
+    M Matrix() {
+        M m;
+        for (auto& x : m.e) x = Scalar<decltype(m.e[0] + 0)>();
+        return m;
+    }
+    template <class V, class T>
+    V Vector() {
+        V v;
+        v.x = Scalar<T>();
+        v.y = Scalar<T>();
+        v.z = Scalar<T>();
+        v.w = Scalar<T>();
+        return v;
+    }
+
+private:
+    const uint8_t* data_;
+    size_t size_;
+    size_t pos_ = 0;
+};
+
+template <class T>
+bool SameValue(T a, T b) {
+    if (a != a && b != b) return true;
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+template <class V>
+bool SameOutput(const V& a, const V& b) {
+    static_assert(sizeof(V) % 4 == 0, "value types are made of floats or doubles");
+    using S = typename std::conditional<sizeof(V) == 64 || sizeof(V) == 16 || sizeof(V) == 4, float, double>::type;
+    S x[sizeof(V) / sizeof(S)], y[sizeof(V) / sizeof(S)];
+    std::memcpy(x, &a, sizeof a);
+    std::memcpy(y, &b, sizeof b);
+    for (size_t i = 0; i < sizeof(V) / sizeof(S); ++i)
+        if (!SameValue(x[i], y[i])) return false;
+    return true;
+}
+
+template <class V>
+V Sentinel() {
+    V v;
+    std::memset(&v, 0xA5, sizeof v);  // a value no operation writes by chance
+    return v;
+}
+
+// One checked call. Call runs the interface; Reference computes the
+// expected result and its code. mayFail is false for operations that
+// succeed for every input; failureLeaves, when set, is what a FAILURE
+// leaves in the output instead of the untouched sentinel.
+template <class V, class CallFn, class ReferenceFn>
+void Check(const char* name, bool nullOutput, bool mayFail, const V* failureLeaves, CallFn call,
+           ReferenceFn reference) {
+    if (nullOutput) {
+        if (call(static_cast<V*>(nullptr)) != FAILURE) Fail(name, "null output not refused");
+        return;
+    }
+    V out = Sentinel<V>();
+    const KReturn code = call(&out);
+    if (code != SUCCESS && code != FAILURE) Fail(name, "code is neither SUCCESS nor FAILURE");
+    if (code == FAILURE && !mayFail) Fail(name, "FAILURE from an operation that cannot fail");
+
+    V expected = Sentinel<V>();
+    const KReturn expectedCode = reference(&expected);
+    if (code != expectedCode) Fail(name, "code differs from the reference");
+    if (code == FAILURE) {
+        const V untouched = failureLeaves ? *failureLeaves : Sentinel<V>();
+        if (std::memcmp(&out, &untouched, sizeof out) != 0) Fail(name, "FAILURE wrote the output");
+        return;
+    }
+    if (!SameOutput(out, expected)) Fail(name, "bits differ from the reference");
+}
+
+template <class T>
+struct Ops;
+
+template <>
+struct Ops<float> {
+    using M = KMat4F; using V = KVec4F; using Q = KQuatF;
+    static constexpr auto Add = &KMatrix::AddMatricesF;
+    static constexpr auto Subtract = &KMatrix::SubtractMatricesF;
+    static constexpr auto Multiply = &KMatrix::MultiplyMatricesF;
+    static constexpr auto Transform = &KMatrix::TransformVectorF;
+    static constexpr auto FromQuaternion = &KMatrix::MatrixFromQuaternionF;
+    static constexpr auto Scale = &KMatrix::MultiplyByScalarF;
+    static constexpr auto Determinant = &KMatrix::ComputeDeterminantF;
+    static constexpr auto Transpose = &KMatrix::TransposeMatrixF;
+    static constexpr auto Invert = &KMatrix::InvertMatrixF;
+    static constexpr auto Identity = &KMatrix::MakeIdentityF;
+    static constexpr auto ExtractRotation = &KMatrix::ExtractRotationF;
+    static constexpr auto ExtractTranslation = &KMatrix::ExtractTranslationF;
+    static constexpr auto ExtractScale = &KMatrix::ExtractScaleF;
+    static constexpr auto RotateX = &KMatrix::RotateXF;
+    static constexpr auto RotateY = &KMatrix::RotateYF;
+    static constexpr auto RotateZ = &KMatrix::RotateZF;
+    static constexpr auto YawPitchRoll = &KMatrix::MakeYawPitchRollF;
+    static constexpr auto AxisAngle = &KMatrix::MakeAxisAngleRotationF;
+    static constexpr auto Translate = &KMatrix::ApplyTranslationF;
+    static constexpr auto ApplyScale = &KMatrix::ApplyScaleF;
+    static constexpr auto Lerp = &KMatrix::LerpMatricesF;
+    static constexpr auto Perspective = &KMatrix::MakePerspectiveLHF;
+    static constexpr auto LookAt = &KMatrix::MakeLookAtLHF;
+    static KReturn LookAtReference(const V& e, const V& t, const V& u, M* out) {
+        return kmx::MakeLookAtLH<float, kmx::NearlyEqualF>(e, t, u, out);
+    }
+};
+
+template <>
+struct Ops<double> {
+    using M = KMat4D; using V = KVec4D; using Q = KQuatD;
+    static constexpr auto Add = &KMatrix::AddMatricesD;
+    static constexpr auto Subtract = &KMatrix::SubtractMatricesD;
+    static constexpr auto Multiply = &KMatrix::MultiplyMatricesD;
+    static constexpr auto Transform = &KMatrix::TransformVectorD;
+    static constexpr auto FromQuaternion = &KMatrix::MatrixFromQuaternionD;
+    static constexpr auto Scale = &KMatrix::MultiplyByScalarD;
+    static constexpr auto Determinant = &KMatrix::ComputeDeterminantD;
+    static constexpr auto Transpose = &KMatrix::TransposeMatrixD;
+    static constexpr auto Invert = &KMatrix::InvertMatrixD;
+    static constexpr auto Identity = &KMatrix::MakeIdentityD;
+    static constexpr auto ExtractRotation = &KMatrix::ExtractRotationD;
+    static constexpr auto ExtractTranslation = &KMatrix::ExtractTranslationD;
+    static constexpr auto ExtractScale = &KMatrix::ExtractScaleD;
+    static constexpr auto RotateX = &KMatrix::RotateXD;
+    static constexpr auto RotateY = &KMatrix::RotateYD;
+    static constexpr auto RotateZ = &KMatrix::RotateZD;
+    static constexpr auto YawPitchRoll = &KMatrix::MakeYawPitchRollD;
+    static constexpr auto AxisAngle = &KMatrix::MakeAxisAngleRotationD;
+    static constexpr auto Translate = &KMatrix::ApplyTranslationD;
+    static constexpr auto ApplyScale = &KMatrix::ApplyScaleD;
+    static constexpr auto Lerp = &KMatrix::LerpMatricesD;
+    static constexpr auto Perspective = &KMatrix::MakePerspectiveLHD;
+    static constexpr auto LookAt = &KMatrix::MakeLookAtLHD;
+    static KReturn LookAtReference(const V& e, const V& t, const V& u, M* out) {
+        return kmx::MakeLookAtLH<double, kmx::NearlyEqualDFltEps>(e, t, u, out);
+    }
+};
+
+constexpr int kOperationsPerPrecision = 23;
+
+template <class T>
+void RunOperation(KMatrix& object, int index, bool nullOutput, Reader& in) {
+    using O = Ops<T>;
+    using M = typename O::M;
+    using V = typename O::V;
+    using Q = typename O::Q;
+    ReferenceSelf ref;
+    KMatrix* m = &object;
+    switch (index) {
+        case 0: {
+            const M a = in.Matrix<M>(), b = in.Matrix<M>();
+            Check<M>("AddMatrices", nullOutput, false, nullptr,
+                     [&](M* out) { return (m->*O::Add)(a, b, out); },
+                     [&](M* out) { return kmx::AddMatrices<T>(a, b, out); });
+            break;
+        }
+        case 1: {
+            const M a = in.Matrix<M>(), b = in.Matrix<M>();
+            Check<M>("SubtractMatrices", nullOutput, false, nullptr,
+                     [&](M* out) { return (m->*O::Subtract)(a, b, out); },
+                     [&](M* out) { return kmx::SubtractMatrices<T>(a, b, out); });
+            break;
+        }
+        case 2: {
+            const M a = in.Matrix<M>(), b = in.Matrix<M>();
+            Check<M>("MultiplyMatrices", nullOutput, false, nullptr,
+                     [&](M* out) { return (m->*O::Multiply)(a, b, out); },
+                     [&](M* out) { return kmx::MultiplyMatrices<T>(a, b, out); });
+            break;
+        }
+        case 3: {
+            const M a = in.Matrix<M>();
+            const V v = in.Vector<V, T>();
+            Check<V>("TransformVector", nullOutput, false, nullptr,
+                     [&](V* out) { return (m->*O::Transform)(a, v, out); },
+                     [&](V* out) { return kmx::TransformVector<T>(a, v, out); });
+            break;
+        }
+        case 4: {
+            const Q q = in.Vector<Q, T>();
+            Check<M>("MatrixFromQuaternion", nullOutput, false, nullptr,
+                     [&](M* out) { return (m->*O::FromQuaternion)(q, out); },
+                     [&](M* out) { return kmx::MatrixFromQuaternion<T>(q, out); });
+            break;
+        }
+        case 5: {
+            const M a = in.Matrix<M>();
+            const T s = in.Scalar<T>();
+            Check<M>("MultiplyByScalar", nullOutput, false, nullptr,
+                     [&](M* out) { return (m->*O::Scale)(a, s, out); },
+                     [&](M* out) { return kmx::MultiplyByScalar<T>(a, s, out); });
+            break;
+        }
+        case 6: {
+            const M a = in.Matrix<M>();
+            Check<T>("ComputeDeterminant", nullOutput, false, nullptr,
+                     [&](T* out) { return (m->*O::Determinant)(a, out); },
+                     [&](T* out) { return kmx::ComputeDeterminant<T>(a, out); });
+            break;
+        }
+        case 7: {
+            const M a = in.Matrix<M>();
+            Check<M>("TransposeMatrix", nullOutput, false, nullptr,
+                     [&](M* out) { return (m->*O::Transpose)(a, out); },
+                     [&](M* out) { return kmx::TransposeMatrix<T>(a, out); });
+            break;
+        }
+        case 8: {
+            const M a = in.Matrix<M>();
+            Check<M>("InvertMatrix", nullOutput, true, nullptr,
+                     [&](M* out) { return (m->*O::Invert)(a, out); },
+                     [&](M* out) { return kmx::InvertMatrix<T>(ref, a, out); });
+            // Refused exactly when the determinant is nearly 0 or infinite.
+            if (!nullOutput) {
+                T det;
+                M out;
+                (m->*O::Determinant)(a, &det);
+                const bool refused = (m->*O::Invert)(a, &out) == FAILURE;
+                if (refused != kmx::NearlyEqualT(det, T{0})) Fail("InvertMatrix", "refusal disagrees with det");
+            }
+            break;
+        }
+        case 9:
+            Check<M>("MakeIdentity", nullOutput, false, nullptr,
+                     [&](M* out) { return (m->*O::Identity)(out); },
+                     [&](M* out) { return kmx::MakeIdentity<T>(out); });
+            break;
+        case 10: {
+            const M a = in.Matrix<M>();
+            Check<Q>("ExtractRotation", nullOutput, true, nullptr,
+                     [&](Q* out) { return (m->*O::ExtractRotation)(a, out); },
+                     [&](Q* out) { return kmx::ExtractRotation<T>(ref, a, out); });
+            break;
+        }
+        case 11: {
+            const M a = in.Matrix<M>();
+            Check<V>("ExtractTranslation", nullOutput, false, nullptr,
+                     [&](V* out) { return (m->*O::ExtractTranslation)(a, out); },
+                     [&](V* out) { return kmx::ExtractTranslation<T>(a, out); });
+            break;
+        }
+        case 12: {
+            const M a = in.Matrix<M>();
+            Check<V>("ExtractScale", nullOutput, false, nullptr,
+                     [&](V* out) { return (m->*O::ExtractScale)(a, out); },
+                     [&](V* out) { return kmx::ExtractScale<T>(ref, a, out); });
+            break;
+        }
+        case 13:
+        case 14:
+        case 15: {
+            const M a = in.Matrix<M>();
+            const T angle = in.Scalar<T>();
+            const kmx::Axis axis = index == 13 ? kmx::Axis::X : index == 14 ? kmx::Axis::Y : kmx::Axis::Z;
+            const auto member = index == 13 ? O::RotateX : index == 14 ? O::RotateY : O::RotateZ;
+            Check<M>("RotateX/Y/Z", nullOutput, false, nullptr,
+                     [&](M* out) { return (m->*member)(a, angle, out); },
+                     [&](M* out) { return kmx::RotateAbout<T>(ref, axis, a, angle, out); });
+            break;
+        }
+        case 16: {
+            const T yaw = in.Scalar<T>(), pitch = in.Scalar<T>(), roll = in.Scalar<T>();
+            Check<M>("MakeYawPitchRoll", nullOutput, false, nullptr,
+                     [&](M* out) { return (m->*O::YawPitchRoll)(yaw, pitch, roll, out); },
+                     [&](M* out) { return kmx::MakeYawPitchRoll<T>(ref, yaw, pitch, roll, out); });
+            break;
+        }
+        case 17: {
+            const V axis = in.Vector<V, T>();
+            const T angle = in.Scalar<T>();
+            Check<M>("MakeAxisAngleRotation", nullOutput, true, nullptr,
+                     [&](M* out) { return (m->*O::AxisAngle)(axis, angle, out); },
+                     [&](M* out) { return kmx::MakeAxisAngleRotation<T>(axis, angle, out); });
+            break;
+        }
+        case 18: {
+            const M a = in.Matrix<M>();
+            const V t = in.Vector<V, T>();
+            Check<M>("ApplyTranslation", nullOutput, false, nullptr,
+                     [&](M* out) { return (m->*O::Translate)(a, t, out); },
+                     [&](M* out) { return kmx::ApplyTranslation<T>(ref, a, t, out); });
+            break;
+        }
+        case 19: {
+            const M a = in.Matrix<M>();
+            const V s = in.Vector<V, T>();
+            Check<M>("ApplyScale", nullOutput, false, nullptr,
+                     [&](M* out) { return (m->*O::ApplyScale)(a, s, out); },
+                     [&](M* out) { return kmx::ApplyScale<T>(ref, a, s, out); });
+            break;
+        }
+        case 20: {
+            const M a = in.Matrix<M>(), b = in.Matrix<M>();
+            const T t = in.Scalar<T>();
+            Check<M>("LerpMatrices", nullOutput, false, nullptr,
+                     [&](M* out) { return (m->*O::Lerp)(a, b, t, out); },
+                     [&](M* out) { return kmx::LerpMatrices<T>(a, b, t, out); });
+            break;
+        }
+        case 21: {
+            const T fovY = in.Scalar<T>(), aspect = in.Scalar<T>(), zNear = in.Scalar<T>(), zFar = in.Scalar<T>();
+            Check<M>("MakePerspectiveLH", nullOutput, true, nullptr,
+                     [&](M* out) { return (m->*O::Perspective)(fovY, aspect, zNear, zFar, out); },
+                     [&](M* out) { return kmx::MakePerspectiveLH<T>(fovY, aspect, zNear, zFar, out); });
+            // Refused exactly when |aspect| <= eps or aspect is infinite.
+            if (!nullOutput) {
+                M out;
+                const bool refused = (m->*O::Perspective)(fovY, aspect, zNear, zFar, &out) == FAILURE;
+                const T size = aspect < 0 ? -aspect : aspect;
+                if (refused != (size <= kmx::Precision<T>::kEpsilon || std::isinf(aspect)))
+                    Fail("MakePerspectiveLH", "refusal disagrees with the aspect");
+            }
+            break;
+        }
+        case 22: {
+            const V eye = in.Vector<V, T>(), target = in.Vector<V, T>(), up = in.Vector<V, T>();
+            const M identity = kmx::Precision<T>::kIdentity;
+            Check<M>("MakeLookAtLH", nullOutput, true, &identity,
+                     [&](M* out) { return (m->*O::LookAt)(eye, target, up, out); },
+                     [&](M* out) { return O::LookAtReference(eye, target, up, out); });
+            break;
+        }
+    }
+}
+
+// The reference-counted base: any identifier (mostly near-misses of the
+// three known ones), a null output now and then, and the count round trip.
+void RunBase(KMatrix& m, bool nullOutput, Reader& in) {
+    static const KX::KInterfaceId known[] = {KX::kIdMatrix, KX::kIdSingleThreaded, KX::kIdInterface};
+    KX::KInterfaceId id = known[in.Byte() % 3];
+    unsigned char bytes[sizeof id];
+    std::memcpy(bytes, &id, sizeof id);
+    const uint8_t flips = in.Byte();
+    for (int i = 0; i < (flips & 3); ++i) bytes[in.Byte() % sizeof bytes] ^= static_cast<uint8_t>(in.Byte() | 1);
+    std::memcpy(&id, bytes, sizeof id);
+    const bool isKnown = id == known[0] || id == known[1] || id == known[2];
+
+    void* const sentinel = reinterpret_cast<void*>(uintptr_t{0xA5A5A5A5});
+    void* out = sentinel;
+    const KReturn code = m.QueryInterfaceById(id, nullOutput ? nullptr : &out);
+    uint32_t count = 0;
+    m.GetReferenceCount(&count);
+    if (nullOutput) {
+        if (code != KX::INVALID_ARGUMENT || count != 1) Fail("QueryInterfaceById", "null output");
+    } else if (isKnown) {
+        if (code != SUCCESS || out != static_cast<void*>(&m) || count != 2) Fail("QueryInterfaceById", "known id");
+        if (static_cast<KX::CORE::KInterface*>(out)->ReleaseReference() != SUCCESS) Fail("ReleaseReference", "code");
+    } else {
+        if (code != KX::NO_SUCH_INTERFACE || out != sentinel || count != 1) Fail("QueryInterfaceById", "unknown id");
+    }
+}
+
+unsigned ControlBits() {
+#if defined(__x86_64__) || defined(__i386__)
+    return _mm_getcsr() & ~0x3fu;
+#else
+    return 0;
+#endif
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    Reader in(data, size);
+    const int selector = in.Byte() % (2 * kOperationsPerPrecision + 1);
+    const bool nullOutput = (in.Byte() & 1) != 0;
+
+    KMatrix* m = nullptr;
+    if (CreateKMatrix(&m) != SUCCESS || !m) Fail("CreateKMatrix", "no object");
+    const unsigned control = ControlBits();
+    if (selector < kOperationsPerPrecision)
+        RunOperation<float>(*m, selector, nullOutput, in);
+    else if (selector < 2 * kOperationsPerPrecision)
+        RunOperation<double>(*m, selector - kOperationsPerPrecision, nullOutput, in);
+    else
+        RunBase(*m, nullOutput, in);
+    if (ControlBits() != control) Fail("an operation", "changed the floating-point control state");
+
+    uint32_t count = 0;
+    if (m->GetReferenceCount(&count) != SUCCESS || count != 1) Fail("an operation", "changed the count");
+    if (m->ReleaseReference() != SUCCESS) Fail("ReleaseReference", "last reference");
+    return 0;
+}
