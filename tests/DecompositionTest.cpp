@@ -212,6 +212,11 @@ const RotationRowF kRotationRowsF[] = {
     {"half turn about (0.8,0,0.6) (case 2)", kHalfTurnXzF, {0x1.99999ap-1f, 0, 0x1.333332p-1f, 0}},
     {"half turn about (0.6,0.8,0) (case 3)", kHalfTurnXyF, {0x1.333332p-1f, 0x1.99999ap-1f, 0, 0}},
     {"half turn about (0,0.6,0.8) (case 4)", kHalfTurnYzF, {0, 0x1.333332p-1f, 0x1.99999ap-1f, 0}},
+    // Unit columns and t = ((1 - c) - c) + 1 = 2^-23 exactly: not above
+    // FLT_EPSILON, so case 2, not case 1.
+    {"trace term equal to FLT_EPSILON",
+     {{1, 0, 0, 0, 0, -0x1.fffffep-1f, -0x1p-11f, 0, 0, 0x1p-11f, -0x1.fffffep-1f, 0, 0, 0, 0, 1}},
+     {1, 0, 0, 0x1p-12f}},
 };
 
 const RotationRowD kRotationRowsD[] = {
@@ -231,6 +236,9 @@ const RotationRowD kRotationRowsD[] = {
     {"half turn about (0.8,0,0.6) (case 2)", kHalfTurnXzD, {0x1.999999999999ap-1, 0, 0x1.3333333333333p-1, 0}},
     {"half turn about (0.6,0.8,0) (case 3)", kHalfTurnXyD, {0x1.3333333333333p-1, 0x1.999999999999ap-1, 0, 0}},
     {"half turn about (0,0.6,0.8) (case 4)", kHalfTurnYzD, {0, 0x1.3333333333333p-1, 0x1.999999999999ap-1, 0}},
+    {"trace term equal to DBL_EPSILON",
+     {{1, 0, 0, 0, 0, -0x1.fffffffffffffp-1, -0x1p-26, 0, 0, 0x1p-26, -0x1.fffffffffffffp-1, 0, 0, 0, 0, 1}},
+     {1, 0, 0, 0x1p-27}},
     // The determinant 1e-9 is far above DBL_EPSILON; 1e90 is finite.
     {"small uniform scale", DiagD(1e-3, 1e-3, 1e-3, 1), {0, 0, 0, 1}},
     {"large uniform scale", DiagD(1e30, 1e30, 1e30, 1), {0, 0, 0, 1}},
