@@ -1,0 +1,130 @@
+// The single- and double-precision twins of the arithmetic operations under
+// one name, so that a test body can be written once and run for both.
+// Expected values stay per precision: the bits differ between the twins.
+#pragma once
+
+#include <initializer_list>
+
+#include "Bits.h"
+#include "LibraryHost.h"
+
+namespace kmtest {
+
+template <class S>
+struct Twin;
+
+template <>
+struct Twin<float> {
+    using Mat = KMat4F;
+    using Vec = KVec4F;
+    static constexpr const char* kName = "F";
+    static Mat Sentinel() { return SentinelF(); }
+    static const Mat& Identity() { return kIdentityF; }
+    static const Mat& Zero() { return kZeroF; }
+
+    static KX::KReturn Add(KMatrix* o, Mat a, Mat b, Mat* out) { return o->AddMatricesF(a, b, out); }
+    static KX::KReturn Subtract(KMatrix* o, Mat a, Mat b, Mat* out) { return o->SubtractMatricesF(a, b, out); }
+    static KX::KReturn Multiply(KMatrix* o, Mat a, Mat b, Mat* out) { return o->MultiplyMatricesF(a, b, out); }
+    static KX::KReturn Transform(KMatrix* o, Mat m, Vec v, Vec* out) { return o->TransformVectorF(m, v, out); }
+    static KX::KReturn Scale(KMatrix* o, Mat m, float s, Mat* out) { return o->MultiplyByScalarF(m, s, out); }
+    static KX::KReturn Determinant(KMatrix* o, Mat m, float* out) { return o->ComputeDeterminantF(m, out); }
+    static KX::KReturn Transpose(KMatrix* o, Mat m, Mat* out) { return o->TransposeMatrixF(m, out); }
+    static KX::KReturn Invert(KMatrix* o, Mat m, Mat* out) { return o->InvertMatrixF(m, out); }
+    static KX::KReturn Identity(KMatrix* o, Mat* out) { return o->MakeIdentityF(out); }
+    static KX::KReturn Lerp(KMatrix* o, Mat a, Mat b, float t, Mat* out) { return o->LerpMatricesF(a, b, t, out); }
+};
+
+template <>
+struct Twin<double> {
+    using Mat = KMat4D;
+    using Vec = KVec4D;
+    static constexpr const char* kName = "D";
+    static Mat Sentinel() { return SentinelD(); }
+    static const Mat& Identity() { return kIdentityD; }
+    static const Mat& Zero() { return kZeroD; }
+
+    static KX::KReturn Add(KMatrix* o, Mat a, Mat b, Mat* out) { return o->AddMatricesD(a, b, out); }
+    static KX::KReturn Subtract(KMatrix* o, Mat a, Mat b, Mat* out) { return o->SubtractMatricesD(a, b, out); }
+    static KX::KReturn Multiply(KMatrix* o, Mat a, Mat b, Mat* out) { return o->MultiplyMatricesD(a, b, out); }
+    static KX::KReturn Transform(KMatrix* o, Mat m, Vec v, Vec* out) { return o->TransformVectorD(m, v, out); }
+    static KX::KReturn Scale(KMatrix* o, Mat m, double s, Mat* out) { return o->MultiplyByScalarD(m, s, out); }
+    static KX::KReturn Determinant(KMatrix* o, Mat m, double* out) { return o->ComputeDeterminantD(m, out); }
+    static KX::KReturn Transpose(KMatrix* o, Mat m, Mat* out) { return o->TransposeMatrixD(m, out); }
+    static KX::KReturn Invert(KMatrix* o, Mat m, Mat* out) { return o->InvertMatrixD(m, out); }
+    static KX::KReturn Identity(KMatrix* o, Mat* out) { return o->MakeIdentityD(out); }
+    static KX::KReturn Lerp(KMatrix* o, Mat a, Mat b, double t, Mat* out) { return o->LerpMatricesD(a, b, t, out); }
+};
+
+// A matrix from its sixteen elements in index order (row by row).
+template <class S>
+typename Twin<S>::Mat MatOf(std::initializer_list<S> elements) {
+    typename Twin<S>::Mat m{};
+    int i = 0;
+    for (S x : elements) m.e[i++] = x;
+    return m;
+}
+
+template <class S>
+typename Twin<S>::Mat Filled(S value) {
+    typename Twin<S>::Mat m;
+    for (S& x : m.e) x = value;
+    return m;
+}
+
+template <class S>
+typename Twin<S>::Mat Diagonal(S d0, S d1, S d2, S d3) {
+    typename Twin<S>::Mat m{};
+    m.e[0] = d0; m.e[5] = d1; m.e[10] = d2; m.e[15] = d3;
+    return m;
+}
+
+// As SameBits, except that an expected NaN accepts any NaN: a NaN made by
+// arithmetic (0 * inf, inf - inf) has the sign and payload the processor
+// gives it, which is not part of the library's contract.
+template <class T>
+::testing::AssertionResult SameBitsAnyNaN(const T& actual, const T& expected) {
+    const auto* a = Elements<T>::of(actual);
+    const auto* b = Elements<T>::of(expected);
+    std::string diff;
+    for (int i = 0; i < Elements<T>::n; ++i) {
+        const bool ok = b[i] != b[i] ? a[i] != a[i] : Bits(a[i]) == Bits(b[i]);
+        if (!ok) diff += "\n  [" + std::to_string(i) + "] got " + Hex(a[i]) + ", want " + Hex(b[i]);
+    }
+    if (diff.empty()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "elements differ:" << diff;
+}
+
+// One object from the library for the length of a test; released at the end.
+class Object {
+public:
+    Object() : p_(NewMatrix()) {}
+    ~Object() { if (p_) p_->ReleaseReference(); }
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+    KMatrix* get() const { return p_; }
+    KMatrix* operator->() const { return p_; }
+    explicit operator bool() const { return p_ != nullptr; }
+
+private:
+    KMatrix* p_;
+};
+
+// Fixture for typed tests over the two precisions.
+template <class S>
+class TwinTest : public ::testing::Test {
+protected:
+    using Ops = Twin<S>;
+    using Mat = typename Twin<S>::Mat;
+    using Vec = typename Twin<S>::Vec;
+    void SetUp() override { ASSERT_TRUE(object) << Library().error(); }
+    Object object;
+};
+
+struct TwinNames {
+    template <class S>
+    static std::string GetName(int) { return Twin<S>::kName; }
+};
+
+using Precisions = ::testing::Types<float, double>;
+
+}  // namespace kmtest
