@@ -29,6 +29,12 @@ __attribute__((noinline)) void* operator new(std::size_t size) {
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
+// The library allocates with the nothrow form; it must come from the same
+// malloc as the delete below, or a sanitizer's own nothrow new would pair
+// with this free().
+__attribute__((noinline)) void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    return std::malloc(size ? size : 1);
+}
 __attribute__((noinline)) void operator delete(void* p) noexcept { Note(p); std::free(p); }
 __attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept { Note(p); std::free(p); }
 #  define KMATRIX_SEES_FREES 1
