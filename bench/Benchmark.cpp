@@ -1,0 +1,204 @@
+// Every operation of the matrix interface as a host calls it: the library
+// loaded at run time, a virtual call, the arguments copied by value. Beside
+// it the call floor (the same interface with empty operations, loaded and
+// called the same way) and, inline, GLM and Eigen doing the same work.
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <random>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+#include "KMatrix.h"
+#include "Pools.h"
+
+namespace kbench {
+
+using KX::KReturn;
+
+Pools& SharedPools() {
+    static Pools pools;
+    return pools;
+}
+
+std::vector<Entry>& Entries() {
+    static std::vector<Entry> entries;
+    return entries;
+}
+
+namespace {
+
+// Ordinary, well-scaled numbers: a transform-like matrix (a dominant
+// diagonal, so it is invertible), unit quaternions, scalars in [0.25, 2.25].
+template <class T>
+void Fill(Pool<T>& p, size_t n, std::mt19937_64& rng) {
+    std::uniform_real_distribution<T> u(T{-1}, T{1});
+    p.mat.resize(n);
+    p.vec.resize(n);
+    p.quat.resize(n);
+    p.scalar.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        for (int k = 0; k < 16; ++k) p.mat[i].e[k] = u(rng) + (k % 5 == 0 ? T{3} : T{0});
+        p.vec[i] = {u(rng), u(rng), u(rng), u(rng)};
+        T x = u(rng), y = u(rng), z = u(rng), w = u(rng);
+        const T len = std::sqrt(x * x + y * y + z * z + w * w) + T{1e-3};
+        p.quat[i] = {x / len, y / len, z / len, w / len};
+        p.scalar[i] = u(rng) + T{1.25};
+    }
+    p.outMat.assign(n, {});
+    p.outVec.assign(n, {});
+    p.outQuat.assign(n, {});
+    p.outScalar.assign(n, T{});
+}
+
+template <class M>
+struct Member;
+template <class... P>
+struct Member<KReturn (KX::MATH::KMatrix::*)(P...) noexcept> {
+    using Params = std::tuple<P...>;
+    static constexpr size_t kInputs = sizeof...(P) - 1;
+    using Out = std::remove_pointer_t<std::tuple_element_t<kInputs, Params>>;
+};
+
+template <class Out> struct ScalarOf;
+template <> struct ScalarOf<KMat4F> { using T = float; };
+template <> struct ScalarOf<KVec4F> { using T = float; };
+template <> struct ScalarOf<KQuatF> { using T = float; };
+template <> struct ScalarOf<float> { using T = float; };
+template <> struct ScalarOf<KMat4D> { using T = double; };
+template <> struct ScalarOf<KVec4D> { using T = double; };
+template <> struct ScalarOf<KQuatD> { using T = double; };
+template <> struct ScalarOf<double> { using T = double; };
+
+// One virtual call per iteration; F is a compile-time member pointer, so the
+// call goes through the vtable exactly as a host's would.
+template <auto F, size_t... I>
+void CallLoop(benchmark::State& state, KX::MATH::KMatrix* object, size_t n,
+              std::index_sequence<I...>) {
+    using M = Member<decltype(F)>;
+    using Out = typename M::Out;
+    using T = typename ScalarOf<Out>::T;
+    Pool<T>& pool = SharedPools().Of(T{});
+    Out* out = pool.Out(static_cast<Out*>(nullptr));
+    int codes = 0;
+    Walk(state, n, [&](size_t i) {
+        codes += (object->*F)(
+            pool.In(Operand(i, I, n),
+                    static_cast<std::decay_t<std::tuple_element_t<I, typename M::Params>>*>(nullptr))...,
+            out + i);
+    });
+    benchmark::DoNotOptimize(codes);
+}
+
+template <auto F>
+void Call(const char* op, const char* who, KX::MATH::KMatrix* object) {
+    Register(op, who, [object](benchmark::State& state, size_t n) {
+        CallLoop<F>(state, object, n, std::make_index_sequence<Member<decltype(F)>::kInputs>{});
+    });
+}
+
+void RegisterInterface(const char* who, KX::MATH::KMatrix* m) {
+    using K = KX::MATH::KMatrix;
+    Call<&K::AddMatricesF>("AddMatricesF", who, m);
+    Call<&K::SubtractMatricesF>("SubtractMatricesF", who, m);
+    Call<&K::MultiplyMatricesF>("MultiplyMatricesF", who, m);
+    Call<&K::TransformVectorF>("TransformVectorF", who, m);
+    Call<&K::MatrixFromQuaternionF>("MatrixFromQuaternionF", who, m);
+    Call<&K::MultiplyByScalarF>("MultiplyByScalarF", who, m);
+    Call<&K::ComputeDeterminantF>("ComputeDeterminantF", who, m);
+    Call<&K::TransposeMatrixF>("TransposeMatrixF", who, m);
+    Call<&K::InvertMatrixF>("InvertMatrixF", who, m);
+    Call<&K::MakeIdentityF>("MakeIdentityF", who, m);
+    Call<&K::ExtractRotationF>("ExtractRotationF", who, m);
+    Call<&K::ExtractTranslationF>("ExtractTranslationF", who, m);
+    Call<&K::ExtractScaleF>("ExtractScaleF", who, m);
+    Call<&K::RotateXF>("RotateXF", who, m);
+    Call<&K::RotateYF>("RotateYF", who, m);
+    Call<&K::RotateZF>("RotateZF", who, m);
+    Call<&K::MakeYawPitchRollF>("MakeYawPitchRollF", who, m);
+    Call<&K::MakeAxisAngleRotationF>("MakeAxisAngleRotationF", who, m);
+    Call<&K::ApplyTranslationF>("ApplyTranslationF", who, m);
+    Call<&K::ApplyScaleF>("ApplyScaleF", who, m);
+    Call<&K::LerpMatricesF>("LerpMatricesF", who, m);
+    Call<&K::MakePerspectiveLHF>("MakePerspectiveLHF", who, m);
+    Call<&K::MakeLookAtLHF>("MakeLookAtLHF", who, m);
+    Call<&K::AddMatricesD>("AddMatricesD", who, m);
+    Call<&K::SubtractMatricesD>("SubtractMatricesD", who, m);
+    Call<&K::MultiplyMatricesD>("MultiplyMatricesD", who, m);
+    Call<&K::TransformVectorD>("TransformVectorD", who, m);
+    Call<&K::MatrixFromQuaternionD>("MatrixFromQuaternionD", who, m);
+    Call<&K::MultiplyByScalarD>("MultiplyByScalarD", who, m);
+    Call<&K::ComputeDeterminantD>("ComputeDeterminantD", who, m);
+    Call<&K::TransposeMatrixD>("TransposeMatrixD", who, m);
+    Call<&K::InvertMatrixD>("InvertMatrixD", who, m);
+    Call<&K::MakeIdentityD>("MakeIdentityD", who, m);
+    Call<&K::ExtractRotationD>("ExtractRotationD", who, m);
+    Call<&K::ExtractTranslationD>("ExtractTranslationD", who, m);
+    Call<&K::ExtractScaleD>("ExtractScaleD", who, m);
+    Call<&K::RotateXD>("RotateXD", who, m);
+    Call<&K::RotateYD>("RotateYD", who, m);
+    Call<&K::RotateZD>("RotateZD", who, m);
+    Call<&K::MakeYawPitchRollD>("MakeYawPitchRollD", who, m);
+    Call<&K::MakeAxisAngleRotationD>("MakeAxisAngleRotationD", who, m);
+    Call<&K::ApplyTranslationD>("ApplyTranslationD", who, m);
+    Call<&K::ApplyScaleD>("ApplyScaleD", who, m);
+    Call<&K::LerpMatricesD>("LerpMatricesD", who, m);
+    Call<&K::MakePerspectiveLHD>("MakePerspectiveLHD", who, m);
+    Call<&K::MakeLookAtLHD>("MakeLookAtLHD", who, m);
+}
+
+KX::MATH::KMatrix* Load(const char* path, const char* factory) {
+    void* library = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+        std::fprintf(stderr, "cannot load %s: %s\n", path, dlerror());
+        std::exit(2);
+    }
+    auto create = reinterpret_cast<PFN_CreateKMatrix>(dlsym(library, factory));
+    KX::MATH::KMatrix* object = nullptr;
+    if (!create || create(&object) != KX::SUCCESS) {
+        std::fprintf(stderr, "no %s in %s\n", factory, path);
+        std::exit(2);
+    }
+    return object;  // kept for the whole run
+}
+
+}  // namespace
+}  // namespace kbench
+
+int main(int argc, char** argv) {
+    using namespace kbench;
+    std::mt19937_64 rng(20240611);
+    Fill(SharedPools().f, kLarge, rng);
+    Fill(SharedPools().d, kLarge, rng);
+
+    RegisterInterface("library", Load(KMATRIX_LIBRARY_PATH, "CreateKMatrix"));
+    RegisterInterface("floor", Load(KMATRIX_FLOOR_PATH, "CreateCallFloor"));
+    RegisterGlm("glm");
+    RegisterGlmSimd("glm-simd");
+    RegisterEigen("eigen");
+
+    // Interface order of operations, then working set, then contender.
+    std::map<std::string, size_t> order;
+    for (const Entry& e : Entries()) order.emplace(e.op, order.size());
+    std::stable_sort(Entries().begin(), Entries().end(), [&](const Entry& a, const Entry& b) {
+        return std::make_pair(order[a.op], a.n) < std::make_pair(order[b.op], b.n);
+    });
+    for (const Entry& e : Entries()) {
+        auto fn = e.fn;
+        const size_t n = e.n;
+        benchmark::RegisterBenchmark(Name(e.op.c_str(), e.who.c_str(), n).c_str(),
+                                     [fn, n](benchmark::State& state) { fn(state, n); })
+            ->Unit(benchmark::kNanosecond);
+    }
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,143 @@
+#!/usr/bin/env python3
+"""Turns the benchmark's JSON into a table and a chart.
+
+    python3 bench/report.py build/bench/bench.json \
+        --markdown bench/results/linux-x86_64.md --png bench/results/linux-x86_64.png
+
+Every figure is the median over the repetitions of real time per operation.
+Ratios: library / call floor, and library / fastest peer (GLM, GLM with
+intrinsics, Eigen) doing the same work inline. The targets of the benchmark
+are checked at 1,024 inputs.
+"""
+import argparse
+import json
+import sys
+
+PEERS = ("glm", "glm-simd", "eigen")
+
+# Operation (without F/D) -> (kind, bound): "peer" = library <= bound x fastest
+# peer, "floor" = library <= bound x call floor.
+TARGETS = {
+    "InvertMatrix": ("peer", 1.0), "ExtractRotation": ("peer", 1.0), "MakeLookAtLH": ("peer", 1.0),
+    "ComputeDeterminant": ("peer", 1.3), "MatrixFromQuaternion": ("peer", 1.3),
+    "MakeAxisAngleRotation": ("peer", 1.3), "MakePerspectiveLH": ("peer", 1.3),
+    "MakeYawPitchRoll": ("peer", 1.3),
+    "MultiplyMatrices": ("floor", 2.2),
+    "AddMatrices": ("floor", 1.5), "SubtractMatrices": ("floor", 1.5),
+    "MultiplyByScalar": ("floor", 1.5), "TransposeMatrix": ("floor", 1.5),
+    "LerpMatrices": ("floor", 1.5), "MakeIdentity": ("floor", 1.5),
+    "TransformVector": ("floor", 1.5), "ExtractTranslation": ("floor", 1.5),
+}
+
+
+def load(path):
+    with open(path) as f:
+        data = json.load(f)
+    times, order = {}, []
+    for b in data["benchmarks"]:
+        if b.get("aggregate_name") != "median":
+            continue
+        op, who, n = b["run_name"].split("/")
+        scale = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}[b.get("time_unit", "ns")]
+        times[(op, who, int(n))] = b["real_time"] * scale
+        if op not in order:
+            order.append(op)
+    return data.get("context", {}), times, order
+
+
+def rows(times, order, n):
+    out = []
+    for op in order:
+        lib, floor = times.get((op, "library", n)), times.get((op, "floor", n))
+        if lib is None or floor is None:
+            continue
+        peers = [(times[(op, p, n)], p) for p in PEERS if (op, p, n) in times]
+        best = min(peers) if peers else None
+        target = TARGETS.get(op[:-1])
+        verdict = ""
+        if target:
+            kind, bound = target
+            if kind == "floor":
+                verdict = f"{'met' if lib <= bound * floor else 'MISSED'} (<= {bound} x floor)"
+            elif best:
+                verdict = f"{'met' if lib <= bound * best[0] else 'MISSED'} (<= {bound} x peer)"
+        out.append((op, lib, floor, lib / floor, best, lib / best[0] if best else None, verdict))
+    return out
+
+
+def markdown(context, times, order, sizes):
+    lines = []
+    host = context.get("host_name", "?")
+    lines.append(f"Machine: {context.get('num_cpus', '?')} CPUs at {context.get('mhz_per_cpu', '?')} MHz "
+                 f"({host}), {context.get('date', '?')}; median of "
+                 f"{context.get('repetitions', '?') if 'repetitions' in context else 'the'} repetitions.")
+    lines.append("")
+    for n in sizes:
+        lines.append(f"**{n:,} inputs**")
+        lines.append("")
+        lines.append("| operation | library ns | floor ns | x floor | fastest peer ns | x peer | target |")
+        lines.append("|---|---:|---:|---:|---|---:|---|")
+        for op, lib, floor, rf, best, rp, verdict in rows(times, order, n):
+            peer = f"{best[0]:.1f} ({best[1]})" if best else "-"
+            xp = f"{rp:.2f}" if rp is not None else "-"
+            lines.append(f"| {op} | {lib:.1f} | {floor:.1f} | {rf:.2f} | {peer} | {xp} | {verdict} |")
+        lines.append("")
+    return "\n".join(lines)
+
+
+def chart(times, order, n, path):
+    try:
+        import matplotlib
+    except ImportError:
+        sys.exit("the chart needs matplotlib (Debian: python3-matplotlib, run with /usr/bin/python3)")
+    matplotlib.use("Agg")
+    import matplotlib.pyplot as plt
+
+    contenders = ("library",) + PEERS
+    colours = {"library": "#1f77b4", "glm": "#ff7f0e", "glm-simd": "#d62728", "eigen": "#2ca02c"}
+    fig, axes = plt.subplots(2, 1, figsize=(14, 9))
+    for ax, suffix in zip(axes, ("F", "D")):
+        ops = [op for op in order if op.endswith(suffix) and (op, "floor", n) in times]
+        width = 0.8 / len(contenders)
+        for c, who in enumerate(contenders):
+            xs, ys = [], []
+            for k, op in enumerate(ops):
+                if (op, who, n) in times:
+                    xs.append(k + (c - 1.5) * width)
+                    ys.append(times[(op, who, n)] / times[(op, "floor", n)])
+            ax.bar(xs, ys, width, label=who, color=colours[who])
+        ax.axhline(1.0, color="black", linewidth=0.8)
+        ax.set_yscale("log")
+        ax.set_xticks(range(len(ops)))
+        ax.set_xticklabels([op[:-1] for op in ops], rotation=40, ha="right", fontsize=8)
+        ax.set_ylabel("time / call floor")
+        ax.set_title(f"{'single' if suffix == 'F' else 'double'} precision, {n:,} inputs "
+                     "(peers inline, library through the interface)")
+        ax.grid(axis="y", which="both", alpha=0.3)
+    axes[0].legend(ncol=4, fontsize=8)
+    fig.tight_layout()
+    fig.savefig(path, dpi=90)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("json")
+    parser.add_argument("--markdown", help="write the table here (default: stdout)")
+    parser.add_argument("--png", help="write the chart here")
+    parser.add_argument("--chart-size", type=int, default=1024)
+    args = parser.parse_args()
+
+    context, times, order = load(args.json)
+    sizes = sorted({n for (_, _, n) in times})
+    text = markdown(context, times, order, sizes)
+    if args.markdown:
+        with open(args.markdown, "w") as f:
+            f.write(text + "\n")
+    else:
+        sys.stdout.write(text + "\n")
+    if args.png:
+        chart(times, order, args.chart_size, args.png)
+
+
+if __name__ == "__main__":
+    main()
