@@ -28,9 +28,14 @@ inline KReturn MultiplyMatrices(const KMat4F& a, const KMat4F& b, KMat4F* out) {
     return SUCCESS;
 }
 
+// v is read as two 8-byte halves: on x86-64 a KVec4F arrives in two
+// registers, spilled with two 8-byte stores, which one 16-byte load of the
+// same bytes would have to wait for.
 inline KReturn TransformVector(const KMat4F& m, const KVec4F& v, KVec4F* out) {
     if (!out) return FAILURE;
-    _mm_storeu_ps(&out->x, RowTimesMatrix(_mm_loadu_ps(&v.x), Load(m)));
+    const __m128 xy = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&v.x));
+    const __m128 xyzw = _mm_loadh_pi(xy, reinterpret_cast<const __m64*>(&v.z));
+    _mm_storeu_ps(&out->x, RowTimesMatrix(xyzw, Load(m)));
     return SUCCESS;
 }
 
