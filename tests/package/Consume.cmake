@@ -1,0 +1,139 @@
+# Builds and runs the consumer project (examples/consumer) against the library
+# as a host gets it, outside this build tree:
+#   MODE=install       `cmake --install` into a fresh prefix
+#   MODE=archive       the release archive of CPack, unpacked
+#   MODE=fetchcontent  the library's sources in the consumer's own build
+# then runs both programs, and on Linux builds the linked one again with
+# nothing but pkg-config and the compiler.
+#
+# cmake -DMODE=... -DBUILD_DIR=... -DWORK=... -DCONSUMER=... -DGENERATOR=...
+#       [-DMAKE_PROGRAM=...] [-DCXX=...] [-DTOOLCHAIN=...] [-DEMULATOR=a|b|c]
+#       [-DSOURCE_DIR=...] [-DCPACK=...] [-DCPACK_GENERATOR=...]
+#       [-DPKG_CONFIG=...] [-DVERSION=...] [-DEXPECT=file|file] -P Consume.cmake
+cmake_minimum_required(VERSION 3.25)
+
+function(run what)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE failed OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  message(STATUS "${what}:\n${out}${err}")
+  if(failed)
+    message(FATAL_ERROR "${what} failed (${failed})")
+  endif()
+  set(run_output "${out}" PARENT_SCOPE)
+endfunction()
+
+string(REPLACE "|" ";" emulator "${EMULATOR}")
+string(REPLACE "|" ";" expected_files "${EXPECT}")
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}")
+
+if(MODE STREQUAL "install")
+  set(prefix "${WORK}/prefix")
+  run("install" ${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix "${prefix}")
+elseif(MODE STREQUAL "archive")
+  run("cpack" ${CPACK} -G ${CPACK_GENERATOR} --config "${BUILD_DIR}/CPackConfig.cmake" -B "${WORK}/cpack")
+  file(GLOB archive "${WORK}/cpack/KMatrix-*.zip" "${WORK}/cpack/KMatrix-*.tar.gz")
+  list(LENGTH archive count)
+  if(NOT count EQUAL 1)
+    message(FATAL_ERROR "expected one archive in ${WORK}/cpack, found: ${archive}")
+  endif()
+  file(MAKE_DIRECTORY "${WORK}/unpacked")
+  execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf "${archive}" WORKING_DIRECTORY "${WORK}/unpacked"
+                  RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "cannot unpack ${archive}")
+  endif()
+  file(GLOB prefix LIST_DIRECTORIES true "${WORK}/unpacked/*")
+  list(LENGTH prefix count)
+  if(NOT count EQUAL 1)
+    message(FATAL_ERROR "the archive should hold one top directory, not: ${prefix}")
+  endif()
+  message(STATUS "unpacked ${archive}")
+elseif(MODE STREQUAL "fetchcontent")
+  set(prefix "")
+else()
+  message(FATAL_ERROR "MODE must be install, archive or fetchcontent")
+endif()
+
+if(prefix)
+  file(GLOB_RECURSE files RELATIVE "${prefix}" "${prefix}/*")
+  list(SORT files)
+  list(JOIN files "\n  " listing)
+  message(STATUS "contents of ${prefix}:\n  ${listing}")
+  foreach(file IN LISTS expected_files)
+    if(NOT EXISTS "${prefix}/${file}")
+      message(FATAL_ERROR "missing: ${file}")
+    endif()
+  endforeach()
+endif()
+
+# The consumer: warnings as errors, so the public headers stay clean in a
+# host's build too.
+set(configure ${CMAKE_COMMAND} -S "${CONSUMER}" -B "${WORK}/consumer" -G "${GENERATOR}"
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS=-Wall -Wextra -Wpedantic -Werror")
+if(MAKE_PROGRAM)
+  list(APPEND configure "-DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM}")
+endif()
+if(TOOLCHAIN)
+  # The toolchain confines find_package to the target's root, so the package
+  # is named by its directory.
+  list(APPEND configure "-DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN}")
+  if(prefix)
+    list(APPEND configure "-DKMatrix_DIR=${prefix}/lib/cmake/KMatrix")
+  endif()
+elseif(CXX)
+  list(APPEND configure "-DCMAKE_CXX_COMPILER=${CXX}")
+endif()
+if(MODE STREQUAL "fetchcontent")
+  list(APPEND configure "-DKMATRIX_SOURCE_DIR=${SOURCE_DIR}")
+elseif(NOT TOOLCHAIN)
+  list(APPEND configure "-DCMAKE_PREFIX_PATH=${prefix}")
+endif()
+run("configure the consumer" ${configure})
+run("build the consumer" ${CMAKE_COMMAND} --build "${WORK}/consumer")
+
+set(linked "${WORK}/consumer/linked${CMAKE_EXECUTABLE_SUFFIX}")
+set(loaded "${WORK}/consumer/loaded${CMAKE_EXECUTABLE_SUFFIX}")
+if(TOOLCHAIN)
+  set(linked "${WORK}/consumer/linked.exe")
+  set(loaded "${WORK}/consumer/loaded.exe")
+endif()
+
+# Where the loader finds the library by its installed name: beside the
+# program on Windows, through the search path on Linux.
+if(TOOLCHAIN)
+  set(search_path "")
+elseif(prefix)
+  set(search_path "${prefix}/lib")
+else()
+  file(GLOB_RECURSE built "${WORK}/consumer/libKMatrix_DLL.so.*")
+  list(GET built 0 built)
+  get_filename_component(search_path "${built}" DIRECTORY)
+endif()
+if(search_path)
+  set(environment ${CMAKE_COMMAND} -E env "LD_LIBRARY_PATH=${search_path}")
+else()
+  set(environment "")
+endif()
+
+run("run the linked host" ${emulator} "${linked}")
+if(NOT run_output MATCHES "det 64, inverse diagonal 0.5 0.25 0.125")
+  message(FATAL_ERROR "unexpected output of the linked host")
+endif()
+run("run the loaded host" ${environment} ${emulator} "${loaded}")
+if(NOT run_output MATCHES "det 64, inverse diagonal 0.5 0.25 0.125")
+  message(FATAL_ERROR "unexpected output of the loaded host")
+endif()
+
+if(PKG_CONFIG AND prefix)
+  set(pc_env ${CMAKE_COMMAND} -E env "PKG_CONFIG_PATH=${prefix}/lib/pkgconfig" "PKG_CONFIG_LIBDIR=")
+  run("pkg-config --modversion" ${pc_env} ${PKG_CONFIG} --modversion KMatrix)
+  string(STRIP "${run_output}" modversion)
+  if(NOT modversion STREQUAL VERSION)
+    message(FATAL_ERROR "KMatrix.pc says version ${modversion}, the project ${VERSION}")
+  endif()
+  run("pkg-config --cflags --libs" ${pc_env} ${PKG_CONFIG} --cflags --libs KMatrix)
+  separate_arguments(flags UNIX_COMMAND "${run_output}")
+  run("compile with pkg-config" ${CXX} -std=c++17 -Wall -Wextra -Wpedantic -Werror
+      "${CONSUMER}/linked.cpp" ${flags} -o "${WORK}/linked-pkg-config")
+  run("run the pkg-config host" ${environment} "${WORK}/linked-pkg-config")
+endif()
