@@ -1,0 +1,420 @@
+// A host built the way Microsoft's compiler builds one: the Microsoft C++ ABI
+// for 32-bit x86 (clang --target=i686-pc-windows-msvc), no C runtime, the
+// public headers unchanged. It links the factory by its Microsoft-decorated
+// name through KMatrix_DLL.lib, finds the plain name with GetProcAddress, and
+// runs a table of operations in both precisions through the interface,
+// comparing bit patterns. Passing proves the DLL built by MinGW is a drop-in
+// for such hosts: thiscall virtual calls, structures by value on the stack,
+// the result in EAX, doubles aligned to 8 inside structures.
+//
+// Expected values are those of the suite's own tables (tests/*Test.cpp),
+// which come from the formulas rounded after every step.
+//
+// Built with KMATRIX_HOST_WRONG_CONVENTION, one row calls its operation with
+// `this` on the stack instead of in ECX, and that row must fail: the check
+// can tell a wrong calling convention from a right one.
+#include "KMatrix.h"
+
+using namespace KX;
+using namespace KX::MATH;
+
+// --- the platform, without an SDK or a C runtime -----------------------------
+extern "C" {
+__declspec(dllimport) void* __stdcall GetStdHandle(unsigned long which);
+__declspec(dllimport) int __stdcall WriteFile(void* file, const void* data, unsigned long size,
+                                              unsigned long* written, void* overlapped);
+__declspec(dllimport) void* __stdcall LoadLibraryA(const char* name);
+__declspec(dllimport) void* __stdcall GetProcAddress(void* module, const char* name);
+__declspec(dllimport) __declspec(noreturn) void __stdcall ExitProcess(unsigned int code);
+
+// The compiler's references for code with floating point, and for copies of
+// structures; -ffreestanding keeps these loops from becoming calls to
+// themselves.
+int _fltused = 0;
+void* memcpy(void* to, const void* from, size_t size) {
+    unsigned char* d = static_cast<unsigned char*>(to);
+    const unsigned char* s = static_cast<const unsigned char*>(from);
+    while (size--) *d++ = *s++;
+    return to;
+}
+void* memset(void* to, int value, size_t size) {
+    unsigned char* d = static_cast<unsigned char*>(to);
+    while (size--) *d++ = static_cast<unsigned char>(value);
+    return to;
+}
+}
+
+namespace {
+
+// --- output ------------------------------------------------------------------
+void Print(const char* text) {
+    unsigned long size = 0;
+    while (text[size]) ++size;
+    unsigned long written = 0;
+    WriteFile(GetStdHandle(static_cast<unsigned long>(-11)), text, size, &written, nullptr);
+}
+
+void PrintHex(uint32_t value, int digits) {
+    char text[9];
+    for (int i = digits - 1; i >= 0; --i) {
+        text[i] = "0123456789abcdef"[value & 0xf];
+        value >>= 4;
+    }
+    text[digits] = 0;
+    Print(text);
+}
+
+void PrintNumber(uint32_t value) {
+    char text[11];
+    int i = 10;
+    text[i] = 0;
+    do {
+        text[--i] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value);
+    Print(text + i);
+}
+
+uint32_t Bits(float x) { uint32_t u; __builtin_memcpy(&u, &x, 4); return u; }
+uint64_t Bits(double x) { uint64_t u; __builtin_memcpy(&u, &x, 8); return u; }
+
+void PrintBits(float x) { Print("0x"); PrintHex(Bits(x), 8); }
+void PrintBits(double x) {
+    const uint64_t u = Bits(x);
+    Print("0x");
+    PrintHex(static_cast<uint32_t>(u >> 32), 8);
+    PrintHex(static_cast<uint32_t>(u), 8);
+}
+
+// --- comparisons -------------------------------------------------------------
+bool rowFailed = false;
+
+void Fail(const char* what) {
+    rowFailed = true;
+    Print("    ");
+    Print(what);
+    Print("\n");
+}
+
+template <class S>
+void ExpectBits(const S* actual, const S* expected, int count) {
+    for (int i = 0; i < count; ++i) {
+        if (Bits(actual[i]) == Bits(expected[i])) continue;
+        rowFailed = true;
+        Print("    [");
+        PrintNumber(static_cast<uint32_t>(i));
+        Print("] got ");
+        PrintBits(actual[i]);
+        Print(", want ");
+        PrintBits(expected[i]);
+        Print("\n");
+    }
+}
+
+void Expect(const KMat4F& actual, const KMat4F& expected) { ExpectBits(actual.e, expected.e, 16); }
+void Expect(const KMat4D& actual, const KMat4D& expected) { ExpectBits(actual.e, expected.e, 16); }
+void Expect(const KVec4F& actual, const KVec4F& expected) { ExpectBits(&actual.x, &expected.x, 4); }
+void Expect(const KVec4D& actual, const KVec4D& expected) { ExpectBits(&actual.x, &expected.x, 4); }
+void Expect(float actual, float expected) { ExpectBits(&actual, &expected, 1); }
+void Expect(double actual, double expected) { ExpectBits(&actual, &expected, 1); }
+
+void ExpectResult(KReturn actual, KReturn expected) {
+    if (actual == expected) return;
+    rowFailed = true;
+    Print("    result ");
+    PrintHex(static_cast<uint32_t>(actual), 8);
+    Print(", want ");
+    PrintHex(static_cast<uint32_t>(expected), 8);
+    Print("\n");
+}
+
+// A quiet NaN payload no operation produces: still there means not written.
+KMat4F SentinelF() { KMat4F m; for (float& x : m.e) { uint32_t u = 0x7fc5a5a5u; __builtin_memcpy(&x, &u, 4); } return m; }
+KMat4D SentinelD() { KMat4D m; for (double& x : m.e) { uint64_t u = 0x7ffda5a5a5a5a5a5ull; __builtin_memcpy(&x, &u, 8); } return m; }
+KMat4F FilledF(float x) { KMat4F m; for (float& e : m.e) e = x; return m; }
+KMat4D FilledD(double x) { KMat4D m; for (double& e : m.e) e = x; return m; }
+
+// --- the suite's tables ------------------------------------------------------
+// Product and transform (ProductTransformTest.cpp): x*x - y*y is exact once
+// both products are rounded, so a fused multiply-add or x87 excess precision
+// in the sums of e[0] and e[5] gives other bits.
+namespace dense_f {
+constexpr float x = 0x1.001p+0f, y = 0x1.0008p+0f;
+constexpr KMat4F a{{x, y, 0, 0,
+                    0, 0, x, y,
+                    0x1.99999ap-4f, 0x1.99999ap-3f, 0x1.333334p-2f, 0x1.99999ap-2f,
+                    1e8f, 1, -1e8f, 0x1.555556p-2f}};
+constexpr KMat4F b{{x, 0, 0x1.99999ap-4f, 3,
+                    -y, 0, 0x1.99999ap-3f, -1,
+                    0, x, 0x1.555556p-2f, 0.5f,
+                    0, -y, 7, 2}};
+constexpr KMat4F ab{{0x1p-12f, 0, 0x1.334p-2f, 0x1.0014p+1f,
+                     0, 0x1p-12f, 0x1.d564aap+2f, 0x1.400cp+1f,
+                     -0x1.999998p-4f, -0x1.997ff8p-4f, 0x1.79999ap+1f, 0x1.0cccccp+0f,
+                     0x1.7d9018p+26f, -0x1.7d9018p+26f, -0x1.6409d4p+24f, 0x1.dcd65p+27f}};
+constexpr KVec4F v{x, y, 0.25f, -2};
+constexpr KVec4F vb{0x1p-12f, 0x1.200ap+1f, -0x1.b3bb56p+3f, -0x1.dfd8p+0f};
+}  // namespace dense_f
+
+namespace dense_d {
+constexpr double x = 0x1.0000002p+0, y = 0x1.0000001p+0;
+constexpr KMat4D a{{x, y, 0, 0,
+                    0, 0, x, y,
+                    0x1.999999999999ap-4, 0x1.999999999999ap-3, 0x1.3333333333333p-2, 0x1.999999999999ap-2,
+                    1e8, 1, -1e8, 0x1.5555555555555p-2}};
+constexpr KMat4D b{{x, 0, 0x1.999999999999ap-4, 3,
+                    -y, 0, 0x1.999999999999ap-3, -1,
+                    0, x, 0x1.5555555555555p-2, 0.5,
+                    0, -y, 7, 2}};
+constexpr KMat4D ab{{0x1p-27, 0, 0x1.3333334cccccdp-2, 0x1.00000028p+1,
+                     0, 0x1p-27, 0x1.d5555574p+2, 0x1.40000018p+1,
+                     -0x1.999999999999bp-4, -0x1.999999666666cp-4, 0x1.799999999999ap+1, 0x1.0cccccccccccdp+0,
+                     0x1.7d783fefaf08p+26, -0x1.7d784045045d5p+26, -0x1.6409d2ccccccdp+24, 0x1.dcd64ff555555p+27}};
+constexpr KVec4D v{x, y, 0.25, -2};
+constexpr KVec4D vb{0x1p-27, 0x1.20000014p+1, -0x1.b3bbbbbaeeeefp+3, -0x1.dfffffbp+0};
+}  // namespace dense_d
+
+// Determinant and inverse (DeterminantInverseTest.cpp).
+namespace inverse_f {
+constexpr KMat4F dense{{2, -1, 0.5f, 3,
+                        0x1.99999ap-4f, 4, -2, 1,
+                        0x1.555556p-2f, 0, 5, -0.25f,
+                        7, 0x1.47ae14p-7f, -3, 6}};
+constexpr float denseDet = -0x1.ce41a2p+7f;
+constexpr KMat4F denseInverse{{-0x1.0314c6p-1f, -0x1.048564p-3f, 0x1.58ff9ep-3f, 0x1.1ffa8ep-2f,
+                               -0x1.c53bf6p-4f, 0x1.c73a58p-3f, 0x1.d2151ap-4f, 0x1.792da4p-6f,
+                               0x1.09c354p-4f, 0x1.0ae3ccp-6f, 0x1.77da22p-3f, -0x1.c2b94p-6f,
+                               0x1.3ef748p-1f, 0x1.3fdcf6p-3f, -0x1.adebd6p-4f, -0x1.66dda4p-3f}};
+// 1/3 rounded, then times -5: not the rounded -5/3.
+constexpr float third = 0x1.555556p-2f, minusFiveThirds = -0x1.aaaaacp+0f;
+}  // namespace inverse_f
+
+namespace inverse_d {
+constexpr KMat4D dense{{2, -1, 0.5, 3,
+                        0x1.999999999999ap-4, 4, -2, 1,
+                        0x1.5555555555555p-2, 0, 5, -0.25,
+                        7, 0x1.47ae147ae147bp-7, -3, 6}};
+constexpr double denseDet = -0x1.ce41a485cd7bap+7;
+constexpr KMat4D denseInverse{{
+    -0x1.0314c5acffac7p-1, -0x1.04856288e9d93p-3, 0x1.58ff9c39f926ep-3, 0x1.1ffa8bcef304bp-2,
+    -0x1.c53bf217a0581p-4, 0x1.c73a5520bd33bp-3, 0x1.d2151afd04fbdp-4, 0x1.792da1d86fea9p-6,
+    0x1.09c35303934e3p-4, 0x1.0ae3c990b0b33p-6, 0x1.77da216402d6p-3, -0x1.c2b93c7dedc83p-6,
+    0x1.3ef747f79b5dbp-1, 0x1.3fdcf48881f3bp-3, -0x1.adebd26fa0d1dp-4, -0x1.66dda2684a684p-3}};
+constexpr double third = 0x1.5555555555555p-2, minusFiveThirds = -0x1.aaaaaaaaaaaaap+0;
+}  // namespace inverse_d
+
+// --- the rows ----------------------------------------------------------------
+KMatrix* object = nullptr;        // from the decorated name, through KMatrix_DLL.lib
+PFN_CreateKMatrix plain = nullptr;  // the plain name, through GetProcAddress
+
+void Factories() {
+    ExpectResult(CreateKMatrix(nullptr), INVALID_ARGUMENT);
+    ExpectResult(plain(nullptr), INVALID_ARGUMENT);
+    KMatrix* other = nullptr;
+    ExpectResult(plain(&other), SUCCESS);
+    if (!other || other == object) return Fail("the plain factory gave no new object");
+    uint32_t count = 0;
+    ExpectResult(other->GetReferenceCount(&count), SUCCESS);
+    if (count != 1) Fail("a new object's count is not 1");
+    KMat4D identity = SentinelD();
+    ExpectResult(other->MakeIdentityD(&identity), SUCCESS);
+    Expect(identity, kIdentityD);
+    ExpectResult(other->ReleaseReference(), SUCCESS);
+}
+
+void References() {
+    void* found = nullptr;
+    ExpectResult(object->QueryInterfaceById(kIdMatrix, &found), SUCCESS);
+    if (found != object) Fail("kIdMatrix does not answer with the object's address");
+    uint32_t count = 0;
+    ExpectResult(object->GetReferenceCount(&count), SUCCESS);
+    if (count != 2) Fail("QueryInterfaceById took no reference");
+    ExpectResult(object->ReleaseReference(), SUCCESS);
+    const KInterfaceId unknown{0x12345678u, 0x9abc, 0xdef0, {1, 2, 3, 4, 5, 6, 7, 8}};
+    ExpectResult(object->QueryInterfaceById(unknown, &found), NO_SUCH_INTERFACE);
+    ExpectResult(object->AddReference(), SUCCESS);
+    ExpectResult(object->ReleaseReference(), SUCCESS);
+    ExpectResult(object->GetReferenceCount(&count), SUCCESS);
+    if (count != 1) Fail("the count is not back at 1");
+}
+
+void Identity() {
+    KMat4F f = SentinelF();
+    ExpectResult(object->MakeIdentityF(&f), SUCCESS);
+    Expect(f, kIdentityF);
+    KMat4D d = SentinelD();
+    ExpectResult(object->MakeIdentityD(&d), SUCCESS);
+    Expect(d, kIdentityD);
+}
+
+void AddF() {
+    // 1 + 2^-24 is a tie and goes to even; 1 + 1.5 * 2^-24 rounds up.
+    KMat4F out = SentinelF();
+    ExpectResult(object->AddMatricesF(FilledF(1), FilledF(0x1p-24f), &out), SUCCESS);
+    Expect(out, FilledF(1));
+    ExpectResult(object->AddMatricesF(FilledF(1), FilledF(0x1.8p-24f), &out), SUCCESS);
+    Expect(out, FilledF(0x1.000002p+0f));
+}
+
+void AddD() {
+    KMat4D out = SentinelD();
+    ExpectResult(object->AddMatricesD(FilledD(1), FilledD(0x1p-53), &out), SUCCESS);
+    Expect(out, FilledD(1));
+    ExpectResult(object->AddMatricesD(FilledD(1), FilledD(0x1.8p-53), &out), SUCCESS);
+    Expect(out, FilledD(0x1.0000000000001p+0));
+}
+
+void MultiplyF() {
+    KMat4F out = SentinelF();
+    ExpectResult(object->MultiplyMatricesF(dense_f::a, dense_f::b, &out), SUCCESS);
+    Expect(out, dense_f::ab);
+}
+
+void MultiplyD() {
+    KMat4D out = SentinelD();
+    ExpectResult(object->MultiplyMatricesD(dense_d::a, dense_d::b, &out), SUCCESS);
+    Expect(out, dense_d::ab);
+}
+
+void TransformF() {
+    KVec4F out{};
+    ExpectResult(object->TransformVectorF(dense_f::b, dense_f::v, &out), SUCCESS);
+    Expect(out, dense_f::vb);
+}
+
+void TransformD() {
+    KVec4D out{};
+    ExpectResult(object->TransformVectorD(dense_d::b, dense_d::v, &out), SUCCESS);
+    Expect(out, dense_d::vb);
+}
+
+#if defined(KMATRIX_HOST_WRONG_CONVENTION)
+// The operation called the COM way, stdcall with `this` pushed first, where
+// the DLL takes `this` in ECX (thiscall). The scalar is left out so that the
+// stack holds as many bytes as the right call and the output pointer stays
+// where the DLL reads it: the DLL then takes the object's address as e[0],
+// e[15] as the scalar and the rest shifted by one.
+using ScaleFStdcall = KReturn(__stdcall*)(KMatrix* self, KMat4F m, KMat4F* out);
+constexpr int kMultiplyByScalarFSlot = 4 + 5;  // four base operations first
+#endif
+
+void ScaleF() {
+    KMat4F out = SentinelF();
+#if defined(KMATRIX_HOST_WRONG_CONVENTION)
+    void* const* table = *reinterpret_cast<void* const* const*>(object);
+    const ScaleFStdcall scale = reinterpret_cast<ScaleFStdcall>(table[kMultiplyByScalarFSlot]);
+    ExpectResult(scale(object, FilledF(inverse_f::third), &out), SUCCESS);
+#else
+    ExpectResult(object->MultiplyByScalarF(FilledF(inverse_f::third), -5, &out), SUCCESS);
+#endif
+    Expect(out, FilledF(inverse_f::minusFiveThirds));
+}
+
+void ScaleD() {
+    KMat4D out = SentinelD();
+    ExpectResult(object->MultiplyByScalarD(FilledD(inverse_d::third), -5, &out), SUCCESS);
+    Expect(out, FilledD(inverse_d::minusFiveThirds));
+}
+
+void LerpF() {
+    // (b - a) * t rounded before a is added: fused, 0x1.800002p-22.
+    KMat4F out = SentinelF();
+    ExpectResult(object->LerpMatricesF(FilledF(-1), FilledF(0x1p-23f), 0x1.000004p+0f, &out), SUCCESS);
+    Expect(out, FilledF(0x1.8p-22f));
+}
+
+void LerpD() {
+    KMat4D out = SentinelD();
+    ExpectResult(object->LerpMatricesD(FilledD(-1), FilledD(0x1p-52), 0x1.0000000000002p+0, &out), SUCCESS);
+    Expect(out, FilledD(0x1.8p-51));
+}
+
+void DeterminantF() {
+    float det = 0;
+    ExpectResult(object->ComputeDeterminantF(inverse_f::dense, &det), SUCCESS);
+    Expect(det, inverse_f::denseDet);
+}
+
+void DeterminantD() {
+    double det = 0;
+    ExpectResult(object->ComputeDeterminantD(inverse_d::dense, &det), SUCCESS);
+    Expect(det, inverse_d::denseDet);
+}
+
+// The inverse scales the adjugate by calling MultiplyByScalar on its own
+// object: a virtual call from inside the DLL, on an object the host holds.
+void InverseF() {
+    KMat4F out = SentinelF();
+    ExpectResult(object->InvertMatrixF(inverse_f::dense, &out), SUCCESS);
+    Expect(out, inverse_f::denseInverse);
+    KMat4F untouched = SentinelF();
+    ExpectResult(object->InvertMatrixF(kZeroF, &untouched), FAILURE);
+    Expect(untouched, SentinelF());
+}
+
+void InverseD() {
+    KMat4D out = SentinelD();
+    ExpectResult(object->InvertMatrixD(inverse_d::dense, &out), SUCCESS);
+    Expect(out, inverse_d::denseInverse);
+    KMat4D untouched = SentinelD();
+    ExpectResult(object->InvertMatrixD(kZeroD, &untouched), FAILURE);
+    Expect(untouched, SentinelD());
+}
+
+struct Row {
+    const char* name;
+    void (*run)();
+};
+
+const Row kRows[] = {
+    {"CreateKMatrix, decorated and plain", Factories},
+    {"GetReferenceCount, AddReference, ReleaseReference, QueryInterfaceById", References},
+    {"MakeIdentityF, MakeIdentityD", Identity},
+    {"AddMatricesF", AddF},
+    {"AddMatricesD", AddD},
+    {"MultiplyMatricesF", MultiplyF},
+    {"MultiplyMatricesD", MultiplyD},
+    {"TransformVectorF", TransformF},
+    {"TransformVectorD", TransformD},
+    {"MultiplyByScalarF", ScaleF},
+    {"MultiplyByScalarD", ScaleD},
+    {"LerpMatricesF", LerpF},
+    {"LerpMatricesD", LerpD},
+    {"ComputeDeterminantF", DeterminantF},
+    {"ComputeDeterminantD", DeterminantD},
+    {"InvertMatrixF", InverseF},
+    {"InvertMatrixD", InverseD},
+};
+
+}  // namespace
+
+extern "C" void HostMain() {
+    void* module = LoadLibraryA("KMatrix_DLL.dll");  // already mapped through the import
+    plain = module ? reinterpret_cast<PFN_CreateKMatrix>(GetProcAddress(module, "CreateKMatrix")) : nullptr;
+    if (!plain) {
+        Print("CreateKMatrix not found by GetProcAddress\n");
+        ExitProcess(2);
+    }
+    if (CreateKMatrix(&object) != SUCCESS || !object) {
+        Print("the decorated CreateKMatrix gave no object\n");
+        ExitProcess(2);
+    }
+
+    uint32_t failed = 0, total = 0;
+    for (const Row& row : kRows) {
+        rowFailed = false;
+        row.run();
+        ++total;
+        if (rowFailed) ++failed;
+        Print(rowFailed ? "FAIL " : "ok   ");
+        Print(row.name);
+        Print("\n");
+    }
+    ExpectResult(object->ReleaseReference(), SUCCESS);
+
+    PrintNumber(failed);
+    Print(" of ");
+    PrintNumber(total);
+    Print(" checks failed\n");
+    ExitProcess(failed ? 1 : 0);
+}
