@@ -34,7 +34,8 @@ PFN_CreateKMatrix LoadFactory(const char* path) {
 #if defined(_WIN32)
     HMODULE library = LoadLibraryA(path);
     if (!library) return nullptr;
-    return reinterpret_cast<PFN_CreateKMatrix>(GetProcAddress(library, "CreateKMatrix"));
+    // Through void*: FARPROC and the factory's type are unrelated function types.
+    return reinterpret_cast<PFN_CreateKMatrix>(reinterpret_cast<void*>(GetProcAddress(library, "CreateKMatrix")));
 #else
     void* library = dlopen(path, RTLD_NOW | RTLD_LOCAL);
     if (!library) {
