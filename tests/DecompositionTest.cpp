@@ -16,17 +16,6 @@ using namespace kmtest;
 
 namespace {
 
-struct Object {
-    KMatrix* km = NewMatrix();
-    Object() = default;
-    Object(const Object&) = delete;
-    Object& operator=(const Object&) = delete;
-    ~Object() {
-        if (km) km->ReleaseReference();
-    }
-    KMatrix* operator->() const { return km; }
-};
-
 const float kNanF = std::numeric_limits<float>::quiet_NaN();
 const double kNanD = std::numeric_limits<double>::quiet_NaN();
 
@@ -68,8 +57,8 @@ constexpr KMat4D kTransformD{{0x1.70a3d70a3d70ap-1, -0x1.eb851eb851eb8p-3, 0x1.3
 // Translation
 
 TEST(Decomposition, TranslationIsTheLastColumn) {
-    Object km;
-    ASSERT_NE(km.km, nullptr) << Library().error();
+    KMatrixPtr km = NewMatrix();
+    ASSERT_TRUE(km) << Library().error();
     const KMat4F mF{{1, 2, 3, -0.0f, 5, 6, 7, 0.1f, 9, 10, 11, -12, 13, 14, 15, kNanF}};
     KVec4F tF = SentinelVecF();
     ASSERT_EQ(km->ExtractTranslationF(mF, &tF), KX::SUCCESS);
@@ -133,8 +122,8 @@ const ScaleRowD kScaleRowsD[] = {
 };
 
 TEST(Decomposition, ScaleF) {
-    Object km;
-    ASSERT_NE(km.km, nullptr) << Library().error();
+    KMatrixPtr km = NewMatrix();
+    ASSERT_TRUE(km) << Library().error();
     for (const ScaleRowF& row : kScaleRowsF) {
         SCOPED_TRACE(row.name);
         KVec4F out = SentinelVecF();
@@ -144,8 +133,8 @@ TEST(Decomposition, ScaleF) {
 }
 
 TEST(Decomposition, ScaleD) {
-    Object km;
-    ASSERT_NE(km.km, nullptr) << Library().error();
+    KMatrixPtr km = NewMatrix();
+    ASSERT_TRUE(km) << Library().error();
     for (const ScaleRowD& row : kScaleRowsD) {
         SCOPED_TRACE(row.name);
         KVec4D out = SentinelVecD();
@@ -245,8 +234,8 @@ const RotationRowD kRotationRowsD[] = {
 };
 
 TEST(Decomposition, RotationF) {
-    Object km;
-    ASSERT_NE(km.km, nullptr) << Library().error();
+    KMatrixPtr km = NewMatrix();
+    ASSERT_TRUE(km) << Library().error();
     for (const RotationRowF& row : kRotationRowsF) {
         SCOPED_TRACE(row.name);
         KQuatF out = SentinelQuatF();
@@ -256,8 +245,8 @@ TEST(Decomposition, RotationF) {
 }
 
 TEST(Decomposition, RotationD) {
-    Object km;
-    ASSERT_NE(km.km, nullptr) << Library().error();
+    KMatrixPtr km = NewMatrix();
+    ASSERT_TRUE(km) << Library().error();
     for (const RotationRowD& row : kRotationRowsD) {
         SCOPED_TRACE(row.name);
         KQuatD out = SentinelQuatD();
@@ -269,8 +258,8 @@ TEST(Decomposition, RotationD) {
 // A determinant within FLT_EPSILON (DBL_EPSILON) of 0, or infinite, fails
 // before anything is written.
 TEST(Decomposition, RotationRefusesSingular) {
-    Object km;
-    ASSERT_NE(km.km, nullptr) << Library().error();
+    KMatrixPtr km = NewMatrix();
+    ASSERT_TRUE(km) << Library().error();
     struct {
         const char* name;
         KMat4F m;
@@ -307,8 +296,8 @@ TEST(Decomposition, RotationRefusesSingular) {
 // negative w comes back negated, since case 1 makes w positive. Case 1
 // divides by about 4|w|, so the rounding of x, y, z grows as 1/|w|.
 TEST(Decomposition, RoundTripThroughQuaternion) {
-    Object km;
-    ASSERT_NE(km.km, nullptr) << Library().error();
+    KMatrixPtr km = NewMatrix();
+    ASSERT_TRUE(km) << Library().error();
     const double quats[][4] = {
         {0, 0, 0, 1},     {0.1, 0.2, 0.3, 0.9}, {-0.5, 0.5, 0.5, 0.5}, {0.3, -0.7, 0.2, 0.01},
         {0.6, 0, -0.1, -0.8}, {0.9, 0.3, -0.2, -0.002},
@@ -363,8 +352,8 @@ TEST(Decomposition, RoundTripThroughQuaternion) {
 // RotateX builds the transpose of the quaternion matrix, so its quaternion
 // turns the other way: (-sin(a/2), 0, 0, cos(a/2)).
 TEST(TrigDecomposition, RotationOfRotateX) {
-    Object km;
-    ASSERT_NE(km.km, nullptr) << Library().error();
+    KMatrixPtr km = NewMatrix();
+    ASSERT_TRUE(km) << Library().error();
     for (double a : {0.5, -1.2, 1.5707963267948966}) {
         SCOPED_TRACE(a);
         KMat4F mF;

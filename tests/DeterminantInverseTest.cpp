@@ -167,7 +167,7 @@ struct ThresholdRow {
 
 void CheckThresholds(const char* precision, const ThresholdRow* rows, int count,
                      KX::KReturn (*invert)(KMatrix*, const ThresholdRow&, double*)) {
-    Object object;
+    KMatrixPtr object = NewMatrix();
     ASSERT_TRUE(object) << Library().error();
     for (int i = 0; i < count; ++i) {
         const ThresholdRow& row = rows[i];
@@ -228,7 +228,7 @@ TEST(DeterminantInverseThreshold, DoublePrecision) {
 }
 
 TEST(DeterminantInverseThreshold, OverflowedDeterminantIsInfinity) {
-    Object object;
+    KMatrixPtr object = NewMatrix();
     ASSERT_TRUE(object) << Library().error();
     float det = 0;
     ASSERT_EQ(object->ComputeDeterminantF(Diagonal<float>(1e30f, 1e30f, 1, 1), &det), KX::SUCCESS);

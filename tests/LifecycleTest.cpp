@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(BothNames, Factory,
 class Lifecycle : public ::testing::Test {
 protected:
     void SetUp() override {
-        object = NewMatrix();
+        object = NewMatrix().detach();  // the reference calls are the subject here
         ASSERT_NE(object, nullptr) << Library().error();
     }
     void TearDown() override {

@@ -15,17 +15,6 @@ using namespace kmtest;
 
 namespace {
 
-struct Object {
-    KMatrix* km = NewMatrix();
-    Object() = default;
-    Object(const Object&) = delete;
-    Object& operator=(const Object&) = delete;
-    ~Object() {
-        if (km) km->ReleaseReference();
-    }
-    KMatrix* operator->() const { return km; }
-};
-
 const float kInfF = std::numeric_limits<float>::infinity();
 const double kInfD = std::numeric_limits<double>::infinity();
 
@@ -94,8 +83,8 @@ template <class M>
 }
 
 TEST(Projection, DepthTermsAndZeros) {
-    Object km;
-    ASSERT_NE(km.km, nullptr) << Library().error();
+    KMatrixPtr km = NewMatrix();
+    ASSERT_TRUE(km) << Library().error();
     for (const PerspectiveRowF& row : kRowsF) {
         SCOPED_TRACE(row.name);
         KMat4F out = SentinelF();
@@ -111,8 +100,8 @@ TEST(Projection, DepthTermsAndZeros) {
 }
 
 TEST(TrigProjection, ScaleTerms) {
-    Object km;
-    ASSERT_NE(km.km, nullptr) << Library().error();
+    KMatrixPtr km = NewMatrix();
+    ASSERT_TRUE(km) << Library().error();
     for (const PerspectiveRowF& row : kRowsF) {
         SCOPED_TRACE(row.name);
         KMat4F out = SentinelF();
@@ -133,8 +122,8 @@ TEST(TrigProjection, ScaleTerms) {
 
 // Both distances 0: 0 / 0 in both depth terms.
 TEST(Projection, ZeroDistancesGiveNan) {
-    Object km;
-    ASSERT_NE(km.km, nullptr) << Library().error();
+    KMatrixPtr km = NewMatrix();
+    ASSERT_TRUE(km) << Library().error();
     KMat4F outF;
     ASSERT_EQ(km->MakePerspectiveLHF(1, 1, 0, 0, &outF), KX::SUCCESS);
     EXPECT_TRUE(std::isnan(outF.e[10]));
@@ -148,8 +137,8 @@ TEST(Projection, ZeroDistancesGiveNan) {
 // An aspect within the absolute tolerance of 0, or infinite, fails before
 // anything is written.
 TEST(Projection, RefusesDegenerateAspect) {
-    Object km;
-    ASSERT_NE(km.km, nullptr) << Library().error();
+    KMatrixPtr km = NewMatrix();
+    ASSERT_TRUE(km) << Library().error();
     for (float aspect : {0.0f, -0.0f, 1e-8f, 0x1p-23f, -0x1p-23f, kInfF, -kInfF}) {
         SCOPED_TRACE(Hex(aspect));
         KMat4F out = SentinelF();
@@ -172,8 +161,8 @@ TEST(Projection, RefusesDegenerateAspect) {
 
 // The near plane goes to depth 0 and the far plane to depth w, with w = z.
 TEST(Projection, NearAndFarPlanes) {
-    Object km;
-    ASSERT_NE(km.km, nullptr) << Library().error();
+    KMatrixPtr km = NewMatrix();
+    ASSERT_TRUE(km) << Library().error();
     KMat4F pF;
     km->MakePerspectiveLHF(0x1.921fb6p+0f, 2, 1, 3, &pF);
     KVec4F vF;

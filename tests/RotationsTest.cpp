@@ -16,17 +16,6 @@ using namespace kmtest;
 namespace {
 
 // One object per test, released at the end.
-struct Object {
-    KMatrix* km = NewMatrix();
-    Object() = default;
-    Object(const Object&) = delete;
-    Object& operator=(const Object&) = delete;
-    ~Object() {
-        if (km) km->ReleaseReference();
-    }
-    KMatrix* operator->() const { return km; }
-};
-
 const float kNanF = std::numeric_limits<float>::quiet_NaN();
 const double kNanD = std::numeric_limits<double>::quiet_NaN();
 
@@ -87,8 +76,8 @@ const QuatRowD kQuatRowsD[] = {
 };
 
 TEST(Rotations, MatrixFromQuaternionF) {
-    Object km;
-    ASSERT_NE(km.km, nullptr) << Library().error();
+    KMatrixPtr km = NewMatrix();
+    ASSERT_TRUE(km) << Library().error();
     for (const QuatRowF& row : kQuatRowsF) {
         SCOPED_TRACE(row.name);
         KMat4F out = SentinelF();
@@ -98,8 +87,8 @@ TEST(Rotations, MatrixFromQuaternionF) {
 }
 
 TEST(Rotations, MatrixFromQuaternionD) {
-    Object km;
-    ASSERT_NE(km.km, nullptr) << Library().error();
+    KMatrixPtr km = NewMatrix();
+    ASSERT_TRUE(km) << Library().error();
     for (const QuatRowD& row : kQuatRowsD) {
         SCOPED_TRACE(row.name);
         KMat4D out = SentinelD();
@@ -212,66 +201,66 @@ const AxisRowD kMixRowsD[] = {
 };
 
 TEST(TrigRotations, AxisRotationOfIdentityIsTheFactorF) {
-    Object km;
-    ASSERT_NE(km.km, nullptr) << Library().error();
+    KMatrixPtr km = NewMatrix();
+    ASSERT_TRUE(km) << Library().error();
     for (const AxisRowF& row : kFactorRowsF) {
         SCOPED_TRACE(row.name);
         KMat4F out = SentinelF();
-        ASSERT_EQ(Rotate(km.km, row.axis, kIdentityF, row.angle, &out), KX::SUCCESS);
+        ASSERT_EQ(Rotate(km.get(), row.axis, kIdentityF, row.angle, &out), KX::SUCCESS);
         EXPECT_TRUE(SameBitsTrig(out, row.expected));
     }
 }
 
 TEST(TrigRotations, AxisRotationOfIdentityIsTheFactorD) {
-    Object km;
-    ASSERT_NE(km.km, nullptr) << Library().error();
+    KMatrixPtr km = NewMatrix();
+    ASSERT_TRUE(km) << Library().error();
     for (const AxisRowD& row : kFactorRowsD) {
         SCOPED_TRACE(row.name);
         KMat4D out = SentinelD();
-        ASSERT_EQ(Rotate(km.km, row.axis, kIdentityD, row.angle, &out), KX::SUCCESS);
+        ASSERT_EQ(Rotate(km.get(), row.axis, kIdentityD, row.angle, &out), KX::SUCCESS);
         EXPECT_TRUE(SameBitsTrig(out, row.expected));
     }
 }
 
 TEST(TrigRotations, AxisRotationMultipliesOnTheRightF) {
-    Object km;
-    ASSERT_NE(km.km, nullptr) << Library().error();
+    KMatrixPtr km = NewMatrix();
+    ASSERT_TRUE(km) << Library().error();
     for (const AxisRowF& row : kMixRowsF) {
         SCOPED_TRACE(row.name);
         KMat4F out = SentinelF();
-        ASSERT_EQ(Rotate(km.km, row.axis, kMF, row.angle, &out), KX::SUCCESS);
+        ASSERT_EQ(Rotate(km.get(), row.axis, kMF, row.angle, &out), KX::SUCCESS);
         EXPECT_TRUE(SameBitsTrig(out, row.expected));
         // The output may name the input matrix.
         KMat4F inPlace = kMF;
-        ASSERT_EQ(Rotate(km.km, row.axis, inPlace, row.angle, &inPlace), KX::SUCCESS);
+        ASSERT_EQ(Rotate(km.get(), row.axis, inPlace, row.angle, &inPlace), KX::SUCCESS);
         EXPECT_TRUE(SameBits(inPlace, out));
     }
 }
 
 TEST(TrigRotations, AxisRotationMultipliesOnTheRightD) {
-    Object km;
-    ASSERT_NE(km.km, nullptr) << Library().error();
+    KMatrixPtr km = NewMatrix();
+    ASSERT_TRUE(km) << Library().error();
     for (const AxisRowD& row : kMixRowsD) {
         SCOPED_TRACE(row.name);
         KMat4D out = SentinelD();
-        ASSERT_EQ(Rotate(km.km, row.axis, kMD, row.angle, &out), KX::SUCCESS);
+        ASSERT_EQ(Rotate(km.get(), row.axis, kMD, row.angle, &out), KX::SUCCESS);
         EXPECT_TRUE(SameBitsTrig(out, row.expected));
         KMat4D inPlace = kMD;
-        ASSERT_EQ(Rotate(km.km, row.axis, inPlace, row.angle, &inPlace), KX::SUCCESS);
+        ASSERT_EQ(Rotate(km.get(), row.axis, inPlace, row.angle, &inPlace), KX::SUCCESS);
         EXPECT_TRUE(SameBits(inPlace, out));
     }
 }
 
 TEST(TrigRotations, ZeroAngleKeepsTheMatrix) {
-    Object km;
-    ASSERT_NE(km.km, nullptr) << Library().error();
+    KMatrixPtr km = NewMatrix();
+    ASSERT_TRUE(km) << Library().error();
     for (Axis axis : {Axis::X, Axis::Y, Axis::Z}) {
         SCOPED_TRACE(static_cast<int>(axis));
         KMat4F outF = SentinelF();
-        ASSERT_EQ(Rotate(km.km, axis, kMF, 0.0f, &outF), KX::SUCCESS);
+        ASSERT_EQ(Rotate(km.get(), axis, kMF, 0.0f, &outF), KX::SUCCESS);
         EXPECT_TRUE(SameBitsTrig(outF, kMF));
         KMat4D outD = SentinelD();
-        ASSERT_EQ(Rotate(km.km, axis, kMD, 0.0, &outD), KX::SUCCESS);
+        ASSERT_EQ(Rotate(km.get(), axis, kMD, 0.0, &outD), KX::SUCCESS);
         EXPECT_TRUE(SameBitsTrig(outD, kMD));
     }
 }
@@ -279,8 +268,8 @@ TEST(TrigRotations, ZeroAngleKeepsTheMatrix) {
 // The quaternion matrix is the transpose of the axis rotation for the same
 // axis and angle; a row vector sees the two turn opposite ways.
 TEST(TrigRotations, QuaternionMatrixIsTransposeOfAxisRotation) {
-    Object km;
-    ASSERT_NE(km.km, nullptr) << Library().error();
+    KMatrixPtr km = NewMatrix();
+    ASSERT_TRUE(km) << Library().error();
     for (double a : {0.5, -2.0, 1.2}) {
         SCOPED_TRACE(a);
         const float af = static_cast<float>(a);
@@ -347,8 +336,8 @@ const YprRowD kYprRowsD[] = {
 };
 
 TEST(TrigRotations, YawPitchRollValues) {
-    Object km;
-    ASSERT_NE(km.km, nullptr) << Library().error();
+    KMatrixPtr km = NewMatrix();
+    ASSERT_TRUE(km) << Library().error();
     for (const YprRowF& row : kYprRowsF) {
         SCOPED_TRACE(row.yaw);
         KMat4F out = SentinelF();
@@ -366,8 +355,8 @@ TEST(TrigRotations, YawPitchRollValues) {
 // The result is the interface's own composition, bit for bit, on any
 // platform: the same cos and sin go into both sides.
 TEST(TrigRotations, YawPitchRollIsZTimesXTimesY) {
-    Object km;
-    ASSERT_NE(km.km, nullptr) << Library().error();
+    KMatrixPtr km = NewMatrix();
+    ASSERT_TRUE(km) << Library().error();
     for (const YprRowF& row : kYprRowsF) {
         SCOPED_TRACE(row.yaw);
         KMat4F rz, rx, ry, xy, composed, out;
@@ -394,8 +383,8 @@ TEST(TrigRotations, YawPitchRollIsZTimesXTimesY) {
 
 // One angle alone gives that axis's rotation exactly, signs of zeros too.
 TEST(TrigRotations, YawPitchRollSingleAngle) {
-    Object km;
-    ASSERT_NE(km.km, nullptr) << Library().error();
+    KMatrixPtr km = NewMatrix();
+    ASSERT_TRUE(km) << Library().error();
     KMat4F outF;
     ASSERT_EQ(km->MakeYawPitchRollF(0, 0, 0, &outF), KX::SUCCESS);
     EXPECT_TRUE(SameBitsTrig(outF, kIdentityF));
@@ -432,8 +421,8 @@ TEST(TrigRotations, YawPitchRollSingleAngle) {
 
 // Row 2 is (cos p * sin y, -sin p, cos p * cos y, 0) whatever the roll.
 TEST(TrigRotations, YawPitchRollRowTwoIgnoresRoll) {
-    Object km;
-    ASSERT_NE(km.km, nullptr) << Library().error();
+    KMatrixPtr km = NewMatrix();
+    ASSERT_TRUE(km) << Library().error();
     const KVec4F rowF{0x1.cee6e6p-3f, 0x1.49d6e6p-1f, 0x1.761beap-1f, 0};  // yaw 0.3, pitch -0.7
     const KVec4D rowD{0x1.cee6e34e6b272p-3, 0x1.49d6e694619b8p-1, 0x1.761be7bc854c2p-1, 0};
     for (double roll : {1.1, 0.0, -2.0, 3.0}) {
@@ -512,8 +501,8 @@ const AxisAngleRowD kAxisAngleRowsD[] = {
 };
 
 TEST(TrigRotations, AxisAngleF) {
-    Object km;
-    ASSERT_NE(km.km, nullptr) << Library().error();
+    KMatrixPtr km = NewMatrix();
+    ASSERT_TRUE(km) << Library().error();
     for (const AxisAngleRowF& row : kAxisAngleRowsF) {
         SCOPED_TRACE(row.name);
         KMat4F out = SentinelF();
@@ -523,8 +512,8 @@ TEST(TrigRotations, AxisAngleF) {
 }
 
 TEST(TrigRotations, AxisAngleD) {
-    Object km;
-    ASSERT_NE(km.km, nullptr) << Library().error();
+    KMatrixPtr km = NewMatrix();
+    ASSERT_TRUE(km) << Library().error();
     for (const AxisAngleRowD& row : kAxisAngleRowsD) {
         SCOPED_TRACE(row.name);
         KMat4D out = SentinelD();
@@ -536,8 +525,8 @@ TEST(TrigRotations, AxisAngleD) {
 // An axis no longer than the absolute tolerance fails before anything is
 // written.
 TEST(Rotations, AxisAngleRefusesZeroAxis) {
-    Object km;
-    ASSERT_NE(km.km, nullptr) << Library().error();
+    KMatrixPtr km = NewMatrix();
+    ASSERT_TRUE(km) << Library().error();
     for (KVec4F axis : {KVec4F{0, 0, 0, kNanF}, KVec4F{0, 0, 0, 1}, KVec4F{1e-8f, 0, 0, kNanF},
                         KVec4F{0, -1e-8f, 0, kNanF}, KVec4F{0x1p-23f, 0, 0, kNanF}}) {
         SCOPED_TRACE(Hex(axis.x) + " " + Hex(axis.y));
@@ -555,8 +544,8 @@ TEST(Rotations, AxisAngleRefusesZeroAxis) {
 
 // NaN passes both length tests and spreads into the 3x3 block.
 TEST(Rotations, AxisAngleNanAxisIsNotCaught) {
-    Object km;
-    ASSERT_NE(km.km, nullptr) << Library().error();
+    KMatrixPtr km = NewMatrix();
+    ASSERT_TRUE(km) << Library().error();
     KMat4F outF;
     ASSERT_EQ(km->MakeAxisAngleRotationF({kNanF, 0, 0, 0}, 0.5f, &outF), KX::SUCCESS);
     KMat4D outD;

@@ -12,17 +12,6 @@ using namespace kmtest;
 
 namespace {
 
-struct Object {
-    KMatrix* km = NewMatrix();
-    Object() = default;
-    Object(const Object&) = delete;
-    Object& operator=(const Object&) = delete;
-    ~Object() {
-        if (km) km->ReleaseReference();
-    }
-    KMatrix* operator->() const { return km; }
-};
-
 const float kNanF = std::numeric_limits<float>::quiet_NaN();
 const double kNanD = std::numeric_limits<double>::quiet_NaN();
 
@@ -32,8 +21,8 @@ constexpr KMat4F kMF{{0.1f, -2.5f, 0.3f, 4, 1e8f, 1, 1, 0.5f, -0.7f, 5, 1.25f, -
 constexpr KMat4D kMD{{0.1, -2.5, 0.3, 4, 1e8, 1, 1, 0.5, -0.7, 5, 1.25, -3, 7, 8, 9, 1}};
 
 TEST(TranslationScaling, TranslationOfIdentityFillsTheLastColumn) {
-    Object km;
-    ASSERT_NE(km.km, nullptr) << Library().error();
+    KMatrixPtr km = NewMatrix();
+    ASSERT_TRUE(km) << Library().error();
     KMat4F outF = SentinelF();
     ASSERT_EQ(km->ApplyTranslationF(kIdentityF, {1, 2, 3, kNanF}, &outF), KX::SUCCESS);
     EXPECT_TRUE(SameBits(outF, KMat4F{{1, 0, 0, 1, 0, 1, 0, 2, 0, 0, 1, 3, 0, 0, 0, 1}}));
@@ -52,8 +41,8 @@ TEST(TranslationScaling, TranslationOfIdentityFillsTheLastColumn) {
 // Column 3 of the result is ((m0 tx + m1 ty) + m2 tz) + m3 for each row;
 // columns 0 to 2 are those of m.
 TEST(TranslationScaling, TranslationOfGeneralMatrix) {
-    Object km;
-    ASSERT_NE(km.km, nullptr) << Library().error();
+    KMatrixPtr km = NewMatrix();
+    ASSERT_TRUE(km) << Library().error();
     const KMat4F expectedF{{0.1f, -2.5f, 0.3f, 0x1.266666p+2f, 1e8f, 1, 1, 0x1.312dp+23f, -0.7f, 5, 1.25f,
                             -0x1.d8f5c4p+1f, 7, 8, 9, 0x1.666666p+1f}};
     KMat4F outF = SentinelF();
@@ -76,8 +65,8 @@ TEST(TranslationScaling, TranslationOfGeneralMatrix) {
 // The sum runs x, y, z, then m's own offset: with row 0 = (1, 1, 1, 0) and
 // t = (1e8, 1, -1e8) the 1 is lost in float and kept in double.
 TEST(TranslationScaling, TranslationSumsLeftToRight) {
-    Object km;
-    ASSERT_NE(km.km, nullptr) << Library().error();
+    KMatrixPtr km = NewMatrix();
+    ASSERT_TRUE(km) << Library().error();
     const KMat4F mF{{1, 1, 1, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
     KMat4F outF;
     ASSERT_EQ(km->ApplyTranslationF(mF, {1e8f, 1, -1e8f, kNanF}, &outF), KX::SUCCESS);
@@ -89,8 +78,8 @@ TEST(TranslationScaling, TranslationSumsLeftToRight) {
 }
 
 TEST(TranslationScaling, TranslationsComposeInTheFrameOfM) {
-    Object km;
-    ASSERT_NE(km.km, nullptr) << Library().error();
+    KMatrixPtr km = NewMatrix();
+    ASSERT_TRUE(km) << Library().error();
     KMat4F f;
     km->ApplyTranslationF(kIdentityF, {1, 2, 3, kNanF}, &f);
     km->ApplyTranslationF(f, {10, 20, 30, kNanF}, &f);
@@ -110,8 +99,8 @@ TEST(TranslationScaling, TranslationsComposeInTheFrameOfM) {
 // With row vectors on the left, an offset in the last column reaches only w:
 // (x, y, z, 1) becomes (x, y, z, x tx + y ty + z tz + 1).
 TEST(TranslationScaling, TranslatedPointMovesOnlyInW) {
-    Object km;
-    ASSERT_NE(km.km, nullptr) << Library().error();
+    KMatrixPtr km = NewMatrix();
+    ASSERT_TRUE(km) << Library().error();
     KMat4F mF;
     km->ApplyTranslationF(kIdentityF, {1, 2, 3, kNanF}, &mF);
     KVec4F pF;
@@ -129,8 +118,8 @@ TEST(TranslationScaling, TranslatedPointMovesOnlyInW) {
 }
 
 TEST(TranslationScaling, NeutralFactorsKeepTheMatrix) {
-    Object km;
-    ASSERT_NE(km.km, nullptr) << Library().error();
+    KMatrixPtr km = NewMatrix();
+    ASSERT_TRUE(km) << Library().error();
     KMat4F f = SentinelF();
     ASSERT_EQ(km->ApplyTranslationF(kMF, {0, 0, 0, kNanF}, &f), KX::SUCCESS);
     EXPECT_TRUE(SameBits(f, kMF));
@@ -146,8 +135,8 @@ TEST(TranslationScaling, NeutralFactorsKeepTheMatrix) {
 }
 
 TEST(TranslationScaling, ScaleOfIdentityIsDiagonal) {
-    Object km;
-    ASSERT_NE(km.km, nullptr) << Library().error();
+    KMatrixPtr km = NewMatrix();
+    ASSERT_TRUE(km) << Library().error();
     KMat4F f = SentinelF();
     ASSERT_EQ(km->ApplyScaleF(kIdentityF, {2, 3, 4, kNanF}, &f), KX::SUCCESS);
     EXPECT_TRUE(SameBits(f, KMat4F{{2, 0, 0, 0, 0, 3, 0, 0, 0, 0, 4, 0, 0, 0, 0, 1}}));
@@ -159,8 +148,8 @@ TEST(TranslationScaling, ScaleOfIdentityIsDiagonal) {
 // Columns are scaled, not rows: e[1] (row 0, column 1) triples, e[4]
 // (row 1, column 0) does not.
 TEST(TranslationScaling, ScaleActsOnColumns) {
-    Object km;
-    ASSERT_NE(km.km, nullptr) << Library().error();
+    KMatrixPtr km = NewMatrix();
+    ASSERT_TRUE(km) << Library().error();
     KMat4F mF = kIdentityF;
     mF.e[1] = 5;
     mF.e[4] = 7;
@@ -191,8 +180,8 @@ TEST(TranslationScaling, ScaleActsOnColumns) {
 
 // A zero factor is not refused: it leaves a zero column and a singular matrix.
 TEST(TranslationScaling, ZeroScaleLeavesZeroColumn) {
-    Object km;
-    ASSERT_NE(km.km, nullptr) << Library().error();
+    KMatrixPtr km = NewMatrix();
+    ASSERT_TRUE(km) << Library().error();
     KMat4F f;
     ASSERT_EQ(km->ApplyScaleF(kMF, {1, 0, 1, kNanF}, &f), KX::SUCCESS);
     KMat4F expectedF = kMF;

@@ -41,27 +41,25 @@ const RowF kRowsF[] = {
 };
 
 TEST(TrigLargeAngles, RotateZD) {
-    KMatrix* km = NewMatrix();
-    ASSERT_NE(km, nullptr) << Library().error();
+    KMatrixPtr km = NewMatrix();
+    ASSERT_TRUE(km) << Library().error();
     for (const RowD& row : kRowsD) {
         SCOPED_TRACE(Hex(row.angle));
         KMat4D out = SentinelD();
         ASSERT_EQ(km->RotateZD(kIdentityD, row.angle, &out), KX::SUCCESS);
         EXPECT_TRUE(SameBitsTrig(out, RotationZ<KMat4D>(row.cos, row.sin)));
     }
-    km->ReleaseReference();
 }
 
 TEST(TrigLargeAngles, RotateZF) {
-    KMatrix* km = NewMatrix();
-    ASSERT_NE(km, nullptr) << Library().error();
+    KMatrixPtr km = NewMatrix();
+    ASSERT_TRUE(km) << Library().error();
     for (const RowF& row : kRowsF) {
         SCOPED_TRACE(Hex(row.angle));
         KMat4F out = SentinelF();
         ASSERT_EQ(km->RotateZF(kIdentityF, row.angle, &out), KX::SUCCESS);
         EXPECT_TRUE(SameBitsTrig(out, RotationZ<KMat4F>(row.cos, row.sin)));
     }
-    km->ReleaseReference();
 }
 
 }  // namespace

@@ -17,17 +17,6 @@ using namespace kmtest;
 
 namespace {
 
-struct Object {
-    KMatrix* km = NewMatrix();
-    Object() = default;
-    Object(const Object&) = delete;
-    Object& operator=(const Object&) = delete;
-    ~Object() {
-        if (km) km->ReleaseReference();
-    }
-    KMatrix* operator->() const { return km; }
-};
-
 const float kNanF = std::numeric_limits<float>::quiet_NaN();
 const double kNanD = std::numeric_limits<double>::quiet_NaN();
 const double kInfD = std::numeric_limits<double>::infinity();
@@ -87,8 +76,8 @@ const LookAtRowD kRowsD[] = {
 };
 
 TEST(View, LookAtF) {
-    Object km;
-    ASSERT_NE(km.km, nullptr) << Library().error();
+    KMatrixPtr km = NewMatrix();
+    ASSERT_TRUE(km) << Library().error();
     for (const LookAtRowF& row : kRowsF) {
         SCOPED_TRACE(row.name);
         KMat4F out = SentinelF();
@@ -98,8 +87,8 @@ TEST(View, LookAtF) {
 }
 
 TEST(View, LookAtD) {
-    Object km;
-    ASSERT_NE(km.km, nullptr) << Library().error();
+    KMatrixPtr km = NewMatrix();
+    ASSERT_TRUE(km) << Library().error();
     for (const LookAtRowD& row : kRowsD) {
         SCOPED_TRACE(row.name);
         KMat4D out = SentinelD();
@@ -111,8 +100,8 @@ TEST(View, LookAtD) {
 // The eye maps to the origin and the target onto +z at its distance, to
 // rounding.
 TEST(View, EyeAndTargetLandOnTheAxis) {
-    Object km;
-    ASSERT_NE(km.km, nullptr) << Library().error();
+    KMatrixPtr km = NewMatrix();
+    ASSERT_TRUE(km) << Library().error();
     for (const LookAtRowD& row : kRowsD) {
         SCOPED_TRACE(row.name);
         const double dx = row.target.x - row.eye.x, dy = row.target.y - row.eye.y, dz = row.target.z - row.eye.z;
@@ -151,8 +140,8 @@ TEST(View, EyeAndTargetLandOnTheAxis) {
 // cross product of 1e-8 fails in double too. The identity is stored before
 // the tests, so it is what a failure leaves behind.
 TEST(View, DegenerateViewLeavesIdentity) {
-    Object km;
-    ASSERT_NE(km.km, nullptr) << Library().error();
+    KMatrixPtr km = NewMatrix();
+    ASSERT_TRUE(km) << Library().error();
     struct Case {
         const char* name;
         double eye[3], target[3], up[3];
@@ -183,8 +172,8 @@ TEST(View, DegenerateViewLeavesIdentity) {
 
 // NaN passes both length tests and spreads; the last column stays (0, 0, 0, 1).
 TEST(View, NanInputIsNotCaught) {
-    Object km;
-    ASSERT_NE(km.km, nullptr) << Library().error();
+    KMatrixPtr km = NewMatrix();
+    ASSERT_TRUE(km) << Library().error();
     KMat4F outF;
     ASSERT_EQ(km->MakeLookAtLHF({kNanF, 0, 0, 0}, {0, 0, 1, 0}, {0, 1, 0, 0}, &outF), KX::SUCCESS);
     KMat4D outD;

@@ -126,8 +126,8 @@ class FloatEnvironment : public ::testing::TestWithParam<HostEnvironment> {};
 // Every operation, called in each host environment, leaves that environment's
 // control state as it was.
 TEST_P(FloatEnvironment, EveryOperationLeavesTheControlStateAsFound) {
-    KMatrix* m = NewMatrix();
-    ASSERT_NE(m, nullptr) << Library().error();
+    KMatrixPtr m = NewMatrix();
+    ASSERT_TRUE(m) << Library().error();
     EnvironmentGuard guard;
     Enter(GetParam());
     const ControlState before = ControlState::Now();
@@ -139,7 +139,6 @@ TEST_P(FloatEnvironment, EveryOperationLeavesTheControlStateAsFound) {
             if (!(now == before)) changed += std::string("\n  ") + operation + ": " + now.Text();
         });
     }
-    m->ReleaseReference();
     EXPECT_TRUE(changed.empty()) << "host state " << before.Text() << " changed by" << changed;
 }
 
@@ -186,8 +185,8 @@ class HostEnvironmentBits : public ::testing::TestWithParam<HostCase> {};
 
 TEST_P(HostEnvironmentBits, ResultsFollowTheHostsRoundingAndDenormalMode) {
     const HostCase& c = GetParam();
-    KMatrix* m = NewMatrix();
-    ASSERT_NE(m, nullptr) << Library().error();
+    KMatrixPtr m = NewMatrix();
+    ASSERT_TRUE(m) << Library().error();
     KMat4F sum, inverse, scaled, product, subnormal, copied;
     KMat4F one = kZeroF, tiny = kZeroF, diag3 = kIdentityF, small = kZeroF, sub = kZeroF;
     one.e[0] = 1.0f;
@@ -211,7 +210,6 @@ TEST_P(HostEnvironmentBits, ResultsFollowTheHostsRoundingAndDenormalMode) {
     EXPECT_TRUE(SameBits(product.e[0], c.product));
     EXPECT_TRUE(SameBits(subnormal.e[0], c.subnormal));
     EXPECT_TRUE(SameBits(copied.e[0], c.copied));
-    m->ReleaseReference();
 }
 
 INSTANTIATE_TEST_SUITE_P(Hosts, HostEnvironmentBits, ::testing::ValuesIn(kHostCases),
@@ -224,8 +222,8 @@ INSTANTIATE_TEST_SUITE_P(Hosts, HostEnvironmentBits, ::testing::ValuesIn(kHostCa
 // 0x1.0008p-11). Bits by hand: (1 + 2^-12)^2 = 1 + 2^-11 + 2^-24, and the
 // 2^-24 is half an ulp of 1, a tie that goes to the even 1 + 2^-11.
 TEST(HostX87ControlWord, DoesNotReachTheArithmetic) {
-    KMatrix* m = NewMatrix();
-    ASSERT_NE(m, nullptr) << Library().error();
+    KMatrixPtr m = NewMatrix();
+    ASSERT_TRUE(m) << Library().error();
     KMat4F a = kZeroF, b = kZeroF;
     a.e[0] = 0x1.001p+0f;  // row 0 = (1 + 2^-12, -1, 0, 0)
     a.e[1] = -1.0f;
@@ -239,7 +237,6 @@ TEST(HostX87ControlWord, DoesNotReachTheArithmetic) {
         EXPECT_EQ(m->MultiplyMatricesF(a, b, &out), KX::SUCCESS);
         EXPECT_TRUE(SameBits(out.e[0], 0x1p-11f));
     }
-    m->ReleaseReference();
 }
 #endif
 

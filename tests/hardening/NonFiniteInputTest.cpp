@@ -302,8 +302,8 @@ bool SameBitsAll(const std::vector<S>& a, const std::vector<S>& b) {
 
 template <class S>
 void CheckEveryPosition(const char* precision) {
-    KMatrix* k = NewMatrix();
-    ASSERT_NE(k, nullptr) << Library().error();
+    KMatrixPtr k = NewMatrix();
+    ASSERT_TRUE(k) << Library().error();
     const S values[] = {std::numeric_limits<S>::quiet_NaN(), std::numeric_limits<S>::infinity(),
                         -std::numeric_limits<S>::infinity()};
     for (const Operation<S>& op : Operations<S>()) {
@@ -339,7 +339,6 @@ void CheckEveryPosition(const char* precision) {
             }
         }
     }
-    k->ReleaseReference();
 }
 
 TEST(NonFiniteInput, EveryPositionOfEveryOperationF) { CheckEveryPosition<float>("F"); }
@@ -347,8 +346,8 @@ TEST(NonFiniteInput, EveryPositionOfEveryOperationD) { CheckEveryPosition<double
 
 // FAILURE from a non-finite input writes nothing (the look-at: the identity).
 TEST(NonFiniteInput, RefusalsLeaveTheOutputAsTheContractSays) {
-    KMatrix* k = NewMatrix();
-    ASSERT_NE(k, nullptr) << Library().error();
+    KMatrixPtr k = NewMatrix();
+    ASSERT_TRUE(k) << Library().error();
     KMat4F out = SentinelF();
     EXPECT_EQ(k->MakePerspectiveLHF(1, INFINITY, 1, 10, &out), FAILURE);
     EXPECT_TRUE(SameBits(out, SentinelF()));
@@ -370,7 +369,6 @@ TEST(NonFiniteInput, RefusalsLeaveTheOutputAsTheContractSays) {
     // An infinite axis is taken as unit length and used: SUCCESS.
     EXPECT_EQ(k->MakeAxisAngleRotationF({INFINITY, 0, 0, 0}, 0.5f, &out), SUCCESS);
     EXPECT_FALSE(std::isfinite(out.e[0]));
-    k->ReleaseReference();
 }
 
 }  // namespace

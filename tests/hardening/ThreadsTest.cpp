@@ -25,10 +25,9 @@ std::vector<std::vector<Record>> SingleThreadedRecords() {
     std::vector<std::vector<Record>> records(kThreads, std::vector<Record>(kRounds));
     for (int t = 0; t < kThreads; ++t) {
         for (int r = 0; r < kRounds; ++r) {
-            KMatrix* m = NewMatrix();
+            KMatrixPtr m = NewMatrix();
             if (!m) return {};
             RunWorkload(*m, SeedOf(t, r), records[t][r]);
-            m->ReleaseReference();
         }
     }
     return records;
@@ -85,8 +84,8 @@ TEST(Threads, SharedObjectSerialisedByTheCaller) {
     const auto expected = SingleThreadedRecords();
     ASSERT_EQ(expected.size(), static_cast<size_t>(kThreads));
 
-    KMatrix* shared = NewMatrix();
-    ASSERT_NE(shared, nullptr);
+    KMatrixPtr shared = NewMatrix();
+    ASSERT_TRUE(shared);
     std::mutex lock;
     std::vector<std::vector<Record>> actual(kThreads, std::vector<Record>(kRounds));
     std::vector<int> failedCalls(kThreads, 0);
@@ -109,7 +108,6 @@ TEST(Threads, SharedObjectSerialisedByTheCaller) {
     uint32_t count = 0;
     EXPECT_EQ(shared->GetReferenceCount(&count), KX::SUCCESS);
     EXPECT_EQ(count, 1u);
-    EXPECT_EQ(shared->ReleaseReference(), KX::SUCCESS);
     for (int t = 0; t < kThreads; ++t) {
         EXPECT_EQ(failedCalls[t], 0) << "thread " << t;
         for (int r = 0; r < kRounds; ++r)

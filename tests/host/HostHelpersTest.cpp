@@ -73,10 +73,12 @@ protected:
     }
     void TearDown() override {
         if (raw_) {
+            EXPECT_EQ(Count(raw_), 1u) << "a KPtr kept or lost a reference";
             EXPECT_EQ(raw_->ReleaseReference(), SUCCESS);
         }
     }
-    // Hands the factory's reference to a KPtr; the test's own stays.
+    // Hands the factory's reference to a KPtr; the test's own stays, and
+    // TearDown gives it back, so a test ends with a count of 1 there.
     KMatrixPtr Held() { return KMatrixPtr::Adopt(raw_); }
 
     KMatrix* raw_ = nullptr;
@@ -95,7 +97,6 @@ TEST_F(HostPtr, AdoptTakesTheReferenceItIsGivenAndGivesItBack) {
         EXPECT_EQ(Count(raw_), 2u);
     }
     EXPECT_EQ(Count(raw_), 1u);
-    ASSERT_EQ(raw_->AddReference(), SUCCESS);  // for TearDown
 }
 
 TEST_F(HostPtr, CopiesAddAndMovesCarryReferences) {
@@ -137,7 +138,6 @@ TEST_F(HostPtr, CopiesAddAndMovesCarryReferences) {
     EXPECT_EQ(Count(raw_), 1u);
     a.reset();  // nothing held, nothing released
     EXPECT_EQ(Count(raw_), 1u);
-    ASSERT_EQ(raw_->AddReference(), SUCCESS);  // for TearDown
 }
 
 TEST_F(HostPtr, PutReleasesWhatIsHeldDetachHandsItOver) {
@@ -153,7 +153,6 @@ TEST_F(HostPtr, PutReleasesWhatIsHeldDetachHandsItOver) {
     EXPECT_FALSE(a);
     EXPECT_EQ(Count(other), 1u);
     EXPECT_EQ(other->ReleaseReference(), SUCCESS);
-    ASSERT_EQ(raw_->AddReference(), SUCCESS);  // for TearDown
 }
 
 TEST_F(HostPtr, TypedQueryForEachInterfaceAddsOneReference) {
@@ -200,7 +199,6 @@ TEST_F(HostPtr, QueryThatIsRefusedLeavesTheTargetEmptyAndCountsAlone) {
     EXPECT_EQ(empty.QueryInterface(&out), FAILURE);
     EXPECT_FALSE(out);
     EXPECT_EQ(standIn.count, 2u);
-    ASSERT_EQ(raw_->AddReference(), SUCCESS);  // for TearDown
 }
 
 TEST(HostPtrStandIn, ReferenceRefusedAtTheLimitLeavesTheCopyEmpty) {

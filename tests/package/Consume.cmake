@@ -9,7 +9,8 @@
 # cmake -DMODE=... -DBUILD_DIR=... -DWORK=... -DCONSUMER=... -DGENERATOR=...
 #       [-DMAKE_PROGRAM=...] [-DCXX=...] [-DTOOLCHAIN=...] [-DEMULATOR=a|b|c]
 #       [-DSOURCE_DIR=...] [-DCPACK=...] [-DCPACK_GENERATOR=...]
-#       [-DPKG_CONFIG=...] [-DVERSION=...] [-DEXPECT=file|file] -P Consume.cmake
+#       [-DPKG_CONFIG=...] [-DVERSION=...] [-DEXPECT=file|file] [-DFLAGS=...]
+#       -P Consume.cmake
 cmake_minimum_required(VERSION 3.25)
 
 function(run what)
@@ -68,8 +69,10 @@ endif()
 
 # The consumer: warnings as errors, so the public headers stay clean in a
 # host's build too.
+# FLAGS are the library build's own (a sanitizer's runtime, say, which a
+# sanitized library needs in the program too).
 set(configure ${CMAKE_COMMAND} -S "${CONSUMER}" -B "${WORK}/consumer" -G "${GENERATOR}"
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS=-Wall -Wextra -Wpedantic -Werror")
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS=${FLAGS} -Wall -Wextra -Wpedantic -Werror")
 if(MAKE_PROGRAM)
   list(APPEND configure "-DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM}")
 endif()
@@ -132,7 +135,7 @@ if(PKG_CONFIG AND prefix)
     message(FATAL_ERROR "KMatrix.pc says version ${modversion}, the project ${VERSION}")
   endif()
   run("pkg-config --cflags --libs" ${pc_env} ${PKG_CONFIG} --cflags --libs KMatrix)
-  separate_arguments(flags UNIX_COMMAND "${run_output}")
+  separate_arguments(flags UNIX_COMMAND "${FLAGS} ${run_output}")
   run("compile with pkg-config" ${CXX} -std=c++17 -Wall -Wextra -Wpedantic -Werror
       "${CONSUMER}/linked.cpp" ${flags} -o "${WORK}/linked-pkg-config")
   run("run the pkg-config host" ${environment} "${WORK}/linked-pkg-config")

@@ -1,52 +1,22 @@
 #include "LibraryHost.h"
 
-#if defined(_WIN32)
-#  include <windows.h>
-#else
-#  include <dlfcn.h>
-#endif
-
 #include <cstdlib>
+
+#include "KMatrixLoader.h"
 
 namespace kmtest {
 
-#if defined(_WIN32)
-LibraryHost::LibraryHost(const char* path) {
-    HMODULE module = LoadLibraryA(path);
-    handle_ = reinterpret_cast<void*>(module);
-    if (!module) {
-        error_ = std::string("LoadLibrary failed for ") + path + ", error " + std::to_string(GetLastError());
-        return;
-    }
-    create_ = reinterpret_cast<PFN_CreateKMatrix>(symbol("CreateKMatrix"));
-    if (!create_) error_ = std::string("CreateKMatrix not exported by ") + path;
-}
+LibraryHost::LibraryHost(const char* path) : library_(new KX::MATH::KMatrixLibrary(path)) {}
 
-LibraryHost::~LibraryHost() {
-    if (handle_) FreeLibrary(reinterpret_cast<HMODULE>(handle_));
-}
+LibraryHost::~LibraryHost() = default;
 
-void* LibraryHost::symbol(const char* name) const {
-    return handle_ ? reinterpret_cast<void*>(GetProcAddress(reinterpret_cast<HMODULE>(handle_), name))
-                   : nullptr;
-}
-#else
-LibraryHost::LibraryHost(const char* path) {
-    handle_ = dlopen(path, RTLD_NOW | RTLD_LOCAL);
-    if (!handle_) {
-        error_ = dlerror();
-        return;
-    }
-    create_ = reinterpret_cast<PFN_CreateKMatrix>(symbol("CreateKMatrix"));
-    if (!create_) error_ = std::string("CreateKMatrix not exported by ") + path;
-}
+bool LibraryHost::loaded() const { return library_->IsLoaded(); }
 
-LibraryHost::~LibraryHost() {
-    if (handle_) dlclose(handle_);
-}
+const std::string& LibraryHost::error() const { return library_->Error(); }
 
-void* LibraryHost::symbol(const char* name) const { return handle_ ? dlsym(handle_, name) : nullptr; }
-#endif
+PFN_CreateKMatrix LibraryHost::create() const { return library_->Factory(); }
+
+void* LibraryHost::symbol(const char* name) const { return library_->Symbol(name); }
 
 // KMATRIX_LIBRARY overrides the path built in, so the same suite can be
 // pointed at another build of the library.
@@ -58,9 +28,9 @@ const LibraryHost& Library() {
     return host;
 }
 
-KX::MATH::KMatrix* NewMatrix() {
-    KX::MATH::KMatrix* matrix = nullptr;
-    if (Library().loaded() && Library().create()(&matrix) != KX::SUCCESS) return nullptr;
+KMatrixPtr NewMatrix() {
+    KMatrixPtr matrix;
+    if (PFN_CreateKMatrix create = Library().create()) create(matrix.put());
     return matrix;
 }
 

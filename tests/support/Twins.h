@@ -94,21 +94,6 @@ template <class T>
     return ::testing::AssertionFailure() << "elements differ:" << diff;
 }
 
-// One object from the library for the length of a test; released at the end.
-class Object {
-public:
-    Object() : p_(NewMatrix()) {}
-    ~Object() { if (p_) p_->ReleaseReference(); }
-    Object(const Object&) = delete;
-    Object& operator=(const Object&) = delete;
-    KMatrix* get() const { return p_; }
-    KMatrix* operator->() const { return p_; }
-    explicit operator bool() const { return p_ != nullptr; }
-
-private:
-    KMatrix* p_;
-};
-
 // Fixture for typed tests over the two precisions.
 template <class S>
 class TwinTest : public ::testing::Test {
@@ -117,7 +102,7 @@ protected:
     using Mat = typename Twin<S>::Mat;
     using Vec = typename Twin<S>::Vec;
     void SetUp() override { ASSERT_TRUE(object) << Library().error(); }
-    Object object;
+    KMatrixPtr object = NewMatrix();  // one object for the length of a test
 };
 
 struct TwinNames {
