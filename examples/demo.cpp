@@ -14,13 +14,8 @@
 #include <cstdio>
 #include <cstring>
 
-#if defined(_WIN32)
-#  include <windows.h>
-#else
-#  include <dlfcn.h>
-#endif
-
 #include "KMatrix.h"
+#include "KMatrixLoader.h"
 
 using namespace KX::MATH;
 
@@ -29,22 +24,6 @@ namespace {
 constexpr int kWidth = 64;
 constexpr int kHeight = 28;
 constexpr float kCellAspect = 0.5f;  // a terminal cell is about twice as tall as wide
-
-PFN_CreateKMatrix LoadFactory(const char* path) {
-#if defined(_WIN32)
-    HMODULE library = LoadLibraryA(path);
-    if (!library) return nullptr;
-    // Through void*: FARPROC and the factory's type are unrelated function types.
-    return reinterpret_cast<PFN_CreateKMatrix>(reinterpret_cast<void*>(GetProcAddress(library, "CreateKMatrix")));
-#else
-    void* library = dlopen(path, RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
-        std::fprintf(stderr, "%s\n", dlerror());
-        return nullptr;
-    }
-    return reinterpret_cast<PFN_CreateKMatrix>(dlsym(library, "CreateKMatrix"));
-#endif
-}
 
 struct Canvas {
     char cell[kHeight][kWidth + 1];
@@ -91,15 +70,11 @@ void PrintRow(const char* label, const float* in, const float* out, int n) {
 }  // namespace
 
 int main(int argc, char** argv) {
-#if defined(_WIN32)
-    const char* path = argc > 1 ? argv[1] : "KMatrix_DLL.dll";
-#else
-    const char* path = argc > 1 ? argv[1] : "libKMatrix_DLL.so";
-#endif
-    PFN_CreateKMatrix create = LoadFactory(path);
-    KMatrix* math = nullptr;
-    if (!create || create(&math) != KX::SUCCESS) {
-        std::fprintf(stderr, "cannot create a KMatrix from %s\n", path);
+    // The library named on the command line, or the installed one.
+    KMatrixLibrary library = argc > 1 ? KMatrixLibrary(argv[1]) : KMatrixLibrary();
+    KMatrixPtr math = library.Create();  // released before the library unloads
+    if (!math) {
+        std::fprintf(stderr, "%s\n", library.Error().c_str());
         return 1;
     }
 
@@ -163,6 +138,5 @@ int main(int argc, char** argv) {
                 "  %-12s the yaw-pitch-roll matrix by at most %.2g\n",
                 "rotation", quaternion.x, quaternion.y, quaternion.z, quaternion.w, "", largestDifference);
 
-    math->ReleaseReference();
     return rotationFound == KX::SUCCESS ? 0 : 1;
 }
