@@ -48,24 +48,11 @@ KReturn ExtractScale(Self& self, const Mat4<T>& m, Vec4<T>* out) {
     return SUCCESS;
 }
 
-// The rotation as a unit quaternion (w >= 0 in case 1), from the axis
-// columns divided by their lengths; the case with the largest safe divisor
-// is taken, ties going to the later case.
-template <class T, class Self>
-KReturn ExtractRotation(Self& self, const Mat4<T>& m, Quat<T>* out) {
-    if (!out) return FAILURE;
-    AxisLengths<T> s = ComputeAxisLengths<T>(m);
-    T det;
-    ComputeDeterminant(self, m, &det);
-    if (NearlyEqualT(det, T{0})) return FAILURE;
-    if (det < 0) s.sx = -s.sx;
-
-    Mat4<T> Rotation = m;
-    T* r = Rotation.e;
-    r[0] = r[0] / s.sx; r[4] = r[4] / s.sx; r[8] = r[8] / s.sx;
-    r[1] = r[1] / s.sy; r[5] = r[5] / s.sy; r[9] = r[9] / s.sy;
-    r[2] = r[2] / s.sz; r[6] = r[6] / s.sz; r[10] = r[10] / s.sz;
-
+// The quaternion of a pure rotation r (its 3x3 block, r[4i + j], already
+// divided by the axis lengths): the case with the largest safe divisor is
+// taken, ties going to the later case, and w >= 0 in case 1.
+template <class T>
+void QuaternionFromRotation(const T (&r)[11], Quat<T>* out) {
     const T t = ((r[0] + r[5]) + r[10]) + 1;
     if (t > Precision<T>::kEpsilon) {  // a plain comparison, not the tolerance test
         const T k = T{0.5} / Sqrt(t);
@@ -92,6 +79,26 @@ KReturn ExtractRotation(Self& self, const Mat4<T>& m, Quat<T>* out) {
         out->z = T{0.25} / k;
         out->w = (r[4] - r[1]) * k;
     }
+}
+
+// The rotation as a unit quaternion, from the axis columns divided by their
+// lengths; a mirroring goes to the x axis.
+template <class T, class Self>
+KReturn ExtractRotation(Self& self, const Mat4<T>& m, Quat<T>* out) {
+    if (!out) return FAILURE;
+    AxisLengths<T> s = ComputeAxisLengths<T>(m);
+    T det;
+    ComputeDeterminant(self, m, &det);
+    if (NearlyEqualT(det, T{0})) return FAILURE;
+    if (det < 0) s.sx = -s.sx;
+
+    T r[11] = {};  // r[3] and r[7], in the last column, take no part
+    for (int i = 0; i < 3; ++i) {
+        r[4 * i + 0] = m.e[4 * i + 0] / s.sx;
+        r[4 * i + 1] = m.e[4 * i + 1] / s.sy;
+        r[4 * i + 2] = m.e[4 * i + 2] / s.sz;
+    }
+    QuaternionFromRotation(r, out);
     return SUCCESS;
 }
 

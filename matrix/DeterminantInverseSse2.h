@@ -25,7 +25,7 @@ struct MinorsF {
     __m128 cs01, cs23, cs45;
 };
 
-inline MinorsF ComputeMinors(const RowsF& m) {
+KMATRIX_SSE2_INLINE MinorsF ComputeMinors(const RowsF& m) {
     const __m128 p = _mm_unpacklo_ps(m.r2, m.r0);  // e8  e0 e9  e1
     const __m128 q = _mm_unpackhi_ps(m.r2, m.r0);  // e10 e2 e11 e3
     const __m128 r = _mm_unpacklo_ps(m.r3, m.r1);  // e12 e4 e13 e5
@@ -48,7 +48,7 @@ inline MinorsF ComputeMinors(const RowsF& m) {
 
 // ((((s0*c5 - s1*c4) + s2*c3) + s3*c2) - s4*c1) + s5*c0: the six products side
 // by side, the sum in order.
-inline float DeterminantFromMinors(const MinorsF& k) {
+KMATRIX_SSE2_INLINE float DeterminantFromMinors(const MinorsF& k) {
     const __m128 s0123 = _mm_shuffle_ps(k.cs01, k.cs23, _MM_SHUFFLE(3, 1, 3, 1));
     const __m128 c5432 = _mm_shuffle_ps(k.cs45, k.cs23, _MM_SHUFFLE(0, 2, 0, 2));
     const __m128 s45c10 = _mm_shuffle_ps(k.cs45, k.cs01, _MM_SHUFFLE(0, 2, 3, 1));
@@ -57,7 +57,7 @@ inline float DeterminantFromMinors(const MinorsF& k) {
     return ((((Lane<0>(p) - Lane<1>(p)) + Lane<2>(p)) + Lane<3>(p)) - Lane<0>(q)) + Lane<1>(q);
 }
 
-inline KReturn ComputeDeterminant(const KMat4F& m, float* out) {
+KMATRIX_SSE2_INLINE KReturn ComputeDeterminant(const KMat4F& m, float* out) {
     if (!out) return FAILURE;
     *out = DeterminantFromMinors(ComputeMinors(Load(m)));
     return SUCCESS;
@@ -67,7 +67,7 @@ inline KReturn ComputeDeterminant(const KMat4F& m, float* out) {
 //   even = (o0, o2, o8, o10) and (o5, o7, o13, o15): (x1*k1 - x2*k2) + x3*k3,
 //   odd  = (o1, o3, o9, o11) and (o4, o6, o12, o14): (x2*k2 - x1*k1) - x3*k3,
 // then interleaved into rows.
-inline RowsF Adjugate(const RowsF& m, const MinorsF& k) {
+KMATRIX_SSE2_INLINE RowsF Adjugate(const RowsF& m, const MinorsF& k) {
     const __m128 a02lo = _mm_unpacklo_ps(m.r0, m.r2);  // e0 e8  e1 e9
     const __m128 a02hi = _mm_unpackhi_ps(m.r0, m.r2);  // e2 e10 e3 e11
     const __m128 a13lo = _mm_unpacklo_ps(m.r1, m.r3);  // e4 e12 e5 e13
@@ -109,7 +109,7 @@ inline RowsF Adjugate(const RowsF& m, const MinorsF& k) {
 // As the reference: refuse before writing, then scale the adjugate by the
 // rounded reciprocal through the object's own MultiplyByScalar.
 template <class Self>
-KReturn InvertMatrix(Self& self, const KMat4F& m, KMat4F* out) {
+KMATRIX_SSE2_INLINE KReturn InvertMatrix(Self& self, const KMat4F& m, KMat4F* out) {
     if (!out) return FAILURE;
     const RowsF _m = Load(m);
     const MinorsF minors = ComputeMinors(_m);
@@ -129,7 +129,7 @@ struct MinorsD {
 
 // Column j of rows 2 and 0, and of rows 3 and 1, as pairs: (e[8+j], e[j]) and
 // (e[12+j], e[4+j]); ci then sits in the low lane, si in the high one.
-inline MinorsD ComputeMinors(const RowsD& m) {
+KMATRIX_SSE2_INLINE MinorsD ComputeMinors(const RowsD& m) {
     const __m128d p0 = _mm_unpacklo_pd(m.h[4], m.h[0]), p1 = _mm_unpackhi_pd(m.h[4], m.h[0]);
     const __m128d p2 = _mm_unpacklo_pd(m.h[5], m.h[1]), p3 = _mm_unpackhi_pd(m.h[5], m.h[1]);
     const __m128d r0 = _mm_unpacklo_pd(m.h[6], m.h[2]), r1 = _mm_unpackhi_pd(m.h[6], m.h[2]);
@@ -145,7 +145,7 @@ inline MinorsD ComputeMinors(const RowsD& m) {
              minor(p2, r3, p3, r2)}};   // columns 2, 3
 }
 
-inline double DeterminantFromMinors(const MinorsD& k) {
+KMATRIX_SSE2_INLINE double DeterminantFromMinors(const MinorsD& k) {
     const __m128d* cs = k.cs;
     // (s0*c5, s1*c4), (s2*c3, s3*c2), (s4*c1, s5*c0)
     const __m128d a = _mm_mul_pd(_mm_shuffle_pd(cs[0], cs[1], 3), _mm_shuffle_pd(cs[5], cs[4], 0));
@@ -154,7 +154,7 @@ inline double DeterminantFromMinors(const MinorsD& k) {
     return ((((Low(a) - High(a)) + Low(b)) + High(b)) - Low(c)) + High(c);
 }
 
-inline KReturn ComputeDeterminant(const KMat4D& m, double* out) {
+KMATRIX_SSE2_INLINE KReturn ComputeDeterminant(const KMat4D& m, double* out) {
     if (!out) return FAILURE;
     *out = DeterminantFromMinors(ComputeMinors(Load(m)));
     return SUCCESS;
@@ -162,7 +162,7 @@ inline KReturn ComputeDeterminant(const KMat4D& m, double* out) {
 
 // Pairs of cofactors (o[i], o[i+2]) from the pairs of elements n_j = (e[j], e[8+j])
 // and m_j = (e[4+j], e[12+j]), patterns as in the float form.
-inline RowsD Adjugate(const RowsD& m, const MinorsD& k) {
+KMATRIX_SSE2_INLINE RowsD Adjugate(const RowsD& m, const MinorsD& k) {
     const __m128d n0 = _mm_unpacklo_pd(m.h[0], m.h[4]), n1 = _mm_unpackhi_pd(m.h[0], m.h[4]);
     const __m128d n2 = _mm_unpacklo_pd(m.h[1], m.h[5]), n3 = _mm_unpackhi_pd(m.h[1], m.h[5]);
     const __m128d m0 = _mm_unpacklo_pd(m.h[2], m.h[6]), m1 = _mm_unpackhi_pd(m.h[2], m.h[6]);
@@ -189,7 +189,7 @@ inline RowsD Adjugate(const RowsD& m, const MinorsD& k) {
 }
 
 template <class Self>
-KReturn InvertMatrix(Self& self, const KMat4D& m, KMat4D* out) {
+KMATRIX_SSE2_INLINE KReturn InvertMatrix(Self& self, const KMat4D& m, KMat4D* out) {
     if (!out) return FAILURE;
     const RowsD _m = Load(m);
     const MinorsD minors = ComputeMinors(_m);

@@ -9,7 +9,7 @@
 namespace kmx {
 namespace sse2 {
 
-inline KReturn AddMatrices(const KMat4F& a, const KMat4F& b, KMat4F* out) {
+KMATRIX_SSE2_INLINE KReturn AddMatrices(const KMat4F& a, const KMat4F& b, KMat4F* out) {
     if (!out) return FAILURE;
     const RowsF x = Load(a), y = Load(b);
     Store(out, {_mm_add_ps(x.r0, y.r0), _mm_add_ps(x.r1, y.r1), _mm_add_ps(x.r2, y.r2),
@@ -17,7 +17,7 @@ inline KReturn AddMatrices(const KMat4F& a, const KMat4F& b, KMat4F* out) {
     return SUCCESS;
 }
 
-inline KReturn AddMatrices(const KMat4D& a, const KMat4D& b, KMat4D* out) {
+KMATRIX_SSE2_INLINE KReturn AddMatrices(const KMat4D& a, const KMat4D& b, KMat4D* out) {
     if (!out) return FAILURE;
     const RowsD x = Load(a), y = Load(b);
     RowsD sum;
@@ -26,7 +26,7 @@ inline KReturn AddMatrices(const KMat4D& a, const KMat4D& b, KMat4D* out) {
     return SUCCESS;
 }
 
-inline KReturn SubtractMatrices(const KMat4F& a, const KMat4F& b, KMat4F* out) {
+KMATRIX_SSE2_INLINE KReturn SubtractMatrices(const KMat4F& a, const KMat4F& b, KMat4F* out) {
     if (!out) return FAILURE;
     const RowsF x = Load(a), y = Load(b);
     Store(out, {_mm_sub_ps(x.r0, y.r0), _mm_sub_ps(x.r1, y.r1), _mm_sub_ps(x.r2, y.r2),
@@ -34,7 +34,7 @@ inline KReturn SubtractMatrices(const KMat4F& a, const KMat4F& b, KMat4F* out) {
     return SUCCESS;
 }
 
-inline KReturn SubtractMatrices(const KMat4D& a, const KMat4D& b, KMat4D* out) {
+KMATRIX_SSE2_INLINE KReturn SubtractMatrices(const KMat4D& a, const KMat4D& b, KMat4D* out) {
     if (!out) return FAILURE;
     const RowsD x = Load(a), y = Load(b);
     RowsD difference;
@@ -43,7 +43,7 @@ inline KReturn SubtractMatrices(const KMat4D& a, const KMat4D& b, KMat4D* out) {
     return SUCCESS;
 }
 
-inline KReturn MultiplyByScalar(const KMat4F& m, float s, KMat4F* out) {
+KMATRIX_SSE2_INLINE KReturn MultiplyByScalar(const KMat4F& m, float s, KMat4F* out) {
     if (!out) return FAILURE;
     const RowsF x = Load(m);
     const __m128 k = _mm_set1_ps(s);
@@ -52,7 +52,7 @@ inline KReturn MultiplyByScalar(const KMat4F& m, float s, KMat4F* out) {
     return SUCCESS;
 }
 
-inline KReturn MultiplyByScalar(const KMat4D& m, double s, KMat4D* out) {
+KMATRIX_SSE2_INLINE KReturn MultiplyByScalar(const KMat4D& m, double s, KMat4D* out) {
     if (!out) return FAILURE;
     const RowsD x = Load(m);
     const __m128d k = _mm_set1_pd(s);
@@ -63,7 +63,7 @@ inline KReturn MultiplyByScalar(const KMat4D& m, double s, KMat4D* out) {
 }
 
 // Shuffles only: the elements are moved, never computed on.
-inline KReturn TransposeMatrix(const KMat4F& m, KMat4F* out) {
+KMATRIX_SSE2_INLINE KReturn TransposeMatrix(const KMat4F& m, KMat4F* out) {
     if (!out) return FAILURE;
     const RowsF x = Load(m);
     const __m128 t0 = _mm_unpacklo_ps(x.r0, x.r1);  // e0 e4 e1 e5
@@ -75,7 +75,7 @@ inline KReturn TransposeMatrix(const KMat4F& m, KMat4F* out) {
     return SUCCESS;
 }
 
-inline KReturn TransposeMatrix(const KMat4D& m, KMat4D* out) {
+KMATRIX_SSE2_INLINE KReturn TransposeMatrix(const KMat4D& m, KMat4D* out) {
     if (!out) return FAILURE;
     const RowsD x = Load(m);
     RowsD t;
@@ -93,7 +93,7 @@ inline KReturn TransposeMatrix(const KMat4D& m, KMat4D* out) {
 }
 
 // ((b - a) * t) + a in every lane.
-inline KReturn LerpMatrices(const KMat4F& a, const KMat4F& b, float t, KMat4F* out) {
+KMATRIX_SSE2_INLINE KReturn LerpMatrices(const KMat4F& a, const KMat4F& b, float t, KMat4F* out) {
     if (!out) return FAILURE;
     const RowsF x = Load(a), y = Load(b);
     const __m128 k = _mm_set1_ps(t);
@@ -104,7 +104,7 @@ inline KReturn LerpMatrices(const KMat4F& a, const KMat4F& b, float t, KMat4F* o
     return SUCCESS;
 }
 
-inline KReturn LerpMatrices(const KMat4D& a, const KMat4D& b, double t, KMat4D* out) {
+KMATRIX_SSE2_INLINE KReturn LerpMatrices(const KMat4D& a, const KMat4D& b, double t, KMat4D* out) {
     if (!out) return FAILURE;
     const RowsD x = Load(a), y = Load(b);
     const __m128d k = _mm_set1_pd(t);

@@ -13,14 +13,14 @@ namespace kmx {
 namespace sse2 {
 
 // Lane c: ((x*m0[c] + y*m1[c]) + z*m2[c]) + w*m3[c], v = (x, y, z, w).
-inline __m128 RowTimesMatrix(__m128 v, const RowsF& m) {
+KMATRIX_SSE2_INLINE __m128 RowTimesMatrix(__m128 v, const RowsF& m) {
     __m128 sum = _mm_mul_ps(Splat<0>(v), m.r0);
     sum = _mm_add_ps(sum, _mm_mul_ps(Splat<1>(v), m.r1));
     sum = _mm_add_ps(sum, _mm_mul_ps(Splat<2>(v), m.r2));
     return _mm_add_ps(sum, _mm_mul_ps(Splat<3>(v), m.r3));
 }
 
-inline KReturn MultiplyMatrices(const KMat4F& a, const KMat4F& b, KMat4F* out) {
+KMATRIX_SSE2_INLINE KReturn MultiplyMatrices(const KMat4F& a, const KMat4F& b, KMat4F* out) {
     if (!out) return FAILURE;
     const RowsF x = Load(a), y = Load(b);
     Store(out, {RowTimesMatrix(x.r0, y), RowTimesMatrix(x.r1, y), RowTimesMatrix(x.r2, y),
@@ -31,7 +31,7 @@ inline KReturn MultiplyMatrices(const KMat4F& a, const KMat4F& b, KMat4F* out) {
 // v is read as two 8-byte halves: on x86-64 a KVec4F arrives in two
 // registers, spilled with two 8-byte stores, which one 16-byte load of the
 // same bytes would have to wait for.
-inline KReturn TransformVector(const KMat4F& m, const KVec4F& v, KVec4F* out) {
+KMATRIX_SSE2_INLINE KReturn TransformVector(const KMat4F& m, const KVec4F& v, KVec4F* out) {
     if (!out) return FAILURE;
     const __m128 xy = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&v.x));
     const __m128 xyzw = _mm_loadh_pi(xy, reinterpret_cast<const __m64*>(&v.z));
@@ -39,33 +39,35 @@ inline KReturn TransformVector(const KMat4F& m, const KVec4F& v, KVec4F* out) {
     return SUCCESS;
 }
 
-// The double form, two columns at a time: v[k] is element k of the row vector,
-// the result goes to lo (columns 0, 1) and hi (columns 2, 3).
-inline void RowTimesMatrix(const double* v, const RowsD& m, __m128d& lo, __m128d& hi) {
-    __m128d vk = _mm_set1_pd(v[0]);
-    lo = _mm_mul_pd(vk, m.h[0]);
-    hi = _mm_mul_pd(vk, m.h[1]);
+// The double form, two columns at a time: row vector v as the halves v01 =
+// (v0, v1) and v23 = (v2, v3), each element broadcast by a shuffle (an exact
+// copy); the result goes to lo (columns 0, 1) and hi (columns 2, 3).
+KMATRIX_SSE2_INLINE void RowTimesMatrix(__m128d v01, __m128d v23, const RowsD& m, __m128d& lo, __m128d& hi) {
+    const __m128d vk[4] = {_mm_unpacklo_pd(v01, v01), _mm_unpackhi_pd(v01, v01),
+                           _mm_unpacklo_pd(v23, v23), _mm_unpackhi_pd(v23, v23)};
+    lo = _mm_mul_pd(vk[0], m.h[0]);
+    hi = _mm_mul_pd(vk[0], m.h[1]);
     for (int k = 1; k < 4; ++k) {
-        vk = _mm_set1_pd(v[k]);
-        lo = _mm_add_pd(lo, _mm_mul_pd(vk, m.h[2 * k]));
-        hi = _mm_add_pd(hi, _mm_mul_pd(vk, m.h[2 * k + 1]));
+        lo = _mm_add_pd(lo, _mm_mul_pd(vk[k], m.h[2 * k]));
+        hi = _mm_add_pd(hi, _mm_mul_pd(vk[k], m.h[2 * k + 1]));
     }
 }
 
-inline KReturn MultiplyMatrices(const KMat4D& a, const KMat4D& b, KMat4D* out) {
+// Both operands are read 16 bytes at a time, as the caller stored them.
+KMATRIX_SSE2_INLINE KReturn MultiplyMatrices(const KMat4D& a, const KMat4D& b, KMat4D* out) {
     if (!out) return FAILURE;
-    const RowsD y = Load(b);
+    const RowsD x = Load(a), y = Load(b);
     RowsD product;
-    for (int r = 0; r < 4; ++r) RowTimesMatrix(a.e + 4 * r, y, product.h[2 * r], product.h[2 * r + 1]);
+    for (int r = 0; r < 4; ++r)
+        RowTimesMatrix(x.h[2 * r], x.h[2 * r + 1], y, product.h[2 * r], product.h[2 * r + 1]);
     Store(out, product);
     return SUCCESS;
 }
 
-inline KReturn TransformVector(const KMat4D& m, const KVec4D& v, KVec4D* out) {
+KMATRIX_SSE2_INLINE KReturn TransformVector(const KMat4D& m, const KVec4D& v, KVec4D* out) {
     if (!out) return FAILURE;
-    const double vk[4] = {v.x, v.y, v.z, v.w};
     __m128d lo, hi;
-    RowTimesMatrix(vk, Load(m), lo, hi);
+    RowTimesMatrix(Load16(&v.x), Load16(&v.z), Load(m), lo, hi);
     _mm_storeu_pd(&out->x, lo);
     _mm_storeu_pd(&out->z, hi);
     return SUCCESS;

@@ -25,8 +25,38 @@
 
 #include "Precision.h"
 
+// The fast paths are inlined whole into the members. Left to itself GCC keeps
+// some of them out of line, or splits off the body behind the null test, and
+// each such call costs a call, a stack frame and the arguments' addresses.
+#if defined(__GNUC__)
+#  define KMATRIX_SSE2_INLINE inline __attribute__((always_inline))
+#else
+#  define KMATRIX_SSE2_INLINE inline
+#endif
+
 namespace kmx {
 namespace sse2 {
+
+// A 16-byte load that stays one. Left alone, the compiler merges a load and
+// the shuffle after it into 4- or 8-byte loads of the parts it needs (movss,
+// movhpd, ...); reading part of a 16-byte store from the caller's copy of an
+// argument is what store forwarding serves worst. The empty asm makes the
+// loaded value opaque, so the load is kept whole; it emits no instruction.
+inline __m128 Load16(const float* p) {
+    __m128 v = _mm_loadu_ps(p);
+#if defined(__GNUC__)
+    __asm__("" : "+x"(v));
+#endif
+    return v;
+}
+
+inline __m128d Load16(const double* p) {
+    __m128d v = _mm_loadu_pd(p);
+#if defined(__GNUC__)
+    __asm__("" : "+x"(v));
+#endif
+    return v;
+}
 
 // A float matrix as its four rows.
 struct RowsF {
@@ -34,8 +64,7 @@ struct RowsF {
 };
 
 inline RowsF Load(const KMat4F& m) {
-    return {_mm_loadu_ps(m.e + 0), _mm_loadu_ps(m.e + 4), _mm_loadu_ps(m.e + 8),
-            _mm_loadu_ps(m.e + 12)};
+    return {Load16(m.e + 0), Load16(m.e + 4), Load16(m.e + 8), Load16(m.e + 12)};
 }
 
 inline void Store(KMat4F* out, const RowsF& m) {
@@ -53,7 +82,7 @@ struct RowsD {
 
 inline RowsD Load(const KMat4D& m) {
     RowsD d;
-    for (int i = 0; i < 8; ++i) d.h[i] = _mm_loadu_pd(m.e + 2 * i);
+    for (int i = 0; i < 8; ++i) d.h[i] = Load16(m.e + 2 * i);
     return d;
 }
 
