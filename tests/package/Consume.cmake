@@ -10,7 +10,9 @@
 #       [-DMAKE_PROGRAM=...] [-DCXX=...] [-DTOOLCHAIN=...] [-DEMULATOR=a|b|c]
 #       [-DSOURCE_DIR=...] [-DCPACK=...] [-DCPACK_GENERATOR=...]
 #       [-DPKG_CONFIG=...] [-DVERSION=...] [-DEXPECT=file|file] [-DFLAGS=...]
-#       -P Consume.cmake
+#       [-DMSABI_CLANG=... -DMSABI_LINK=... -DMSABI_DLLTOOL=...] -P Consume.cmake
+# With MSABI_*, a host built with Microsoft's C++ ABI is linked against the
+# package's KMatrix_DLL.lib and run too.
 cmake_minimum_required(VERSION 3.25)
 
 function(run what)
@@ -139,4 +141,17 @@ if(PKG_CONFIG AND prefix)
   run("compile with pkg-config" ${CXX} -std=c++17 -Wall -Wextra -Wpedantic -Werror
       "${CONSUMER}/linked.cpp" ${flags} -o "${WORK}/linked-pkg-config")
   run("run the pkg-config host" ${environment} "${WORK}/linked-pkg-config")
+endif()
+
+if(MSABI_CLANG AND prefix)
+  set(source_dir "${CMAKE_CURRENT_LIST_DIR}")
+  set(object "${WORK}/msabi.obj")
+  set(program "${WORK}/consumer/msabi.exe")  # beside the DLL the MinGW build copied
+  run("kernel32.lib" ${MSABI_DLLTOOL} -m i386 -k -d "${source_dir}/kernel32.def" -l "${WORK}/kernel32.lib")
+  run("compile with the Microsoft ABI" ${MSABI_CLANG} --target=i686-pc-windows-msvc -msse2 -ffp-contract=off
+      -O2 -fno-exceptions -fno-rtti -ffreestanding -std=c++17 -Wall -Wextra -Wpedantic -Werror
+      "-I${prefix}/include/KMatrix" -c "${source_dir}/MicrosoftAbiConsumer.cpp" -o "${object}")
+  run("link with lld-link and KMatrix_DLL.lib" ${MSABI_LINK} /nologo /nodefaultlib /entry:HostMain
+      /subsystem:console "/out:${program}" "${object}" "${prefix}/lib/KMatrix_DLL.lib" "${WORK}/kernel32.lib")
+  run("run the Microsoft-ABI host" ${emulator} "${program}")
 endif()
