@@ -2,12 +2,18 @@
 """Turns the benchmark's JSON into a table and a chart.
 
     python3 bench/report.py build/bench/bench.json \
+        --wine build/win32-bench/timing-win32.json \
         --markdown bench/results/linux-x86_64.md --png bench/results/linux-x86_64.png
 
 Every figure is the median over the repetitions of real time per operation.
 Ratios: library / call floor, and library / fastest peer (GLM, GLM with
-intrinsics, Eigen) doing the same work inline. The targets of the benchmark
+intrinsics, Eigen) doing the same work inline; and (library - floor) / fastest
+peer, the library's work beyond the call against the peer's inline work. The targets of the benchmark
 are checked at 1,024 inputs.
+
+--wine adds the 32-bit Windows DLL timed under Wine by bench/TimingHost.cpp
+(library and call floor only: no peers there), beside the Linux ratio to the
+floor.
 """
 import argparse
 import json
@@ -61,7 +67,8 @@ def rows(times, order, n):
                 verdict = f"{'met' if lib <= bound * floor else 'MISSED'} (<= {bound} x floor)"
             elif best:
                 verdict = f"{'met' if lib <= bound * best[0] else 'MISSED'} (<= {bound} x peer)"
-        out.append((op, lib, floor, lib / floor, best, lib / best[0] if best else None, verdict))
+        work = (lib - floor) / best[0] if best else None  # the library's work beyond the call
+        out.append((op, lib, floor, lib / floor, best, lib / best[0] if best else None, work, verdict))
     return out
 
 
@@ -75,13 +82,32 @@ def markdown(context, times, order, sizes):
     for n in sizes:
         lines.append(f"**{n:,} inputs**")
         lines.append("")
-        lines.append("| operation | library ns | floor ns | x floor | fastest peer ns | x peer | target |")
-        lines.append("|---|---:|---:|---:|---|---:|---|")
-        for op, lib, floor, rf, best, rp, verdict in rows(times, order, n):
+        lines.append("| operation | library ns | floor ns | x floor | fastest peer ns | x peer "
+                     "| (library - floor) / peer | target |")
+        lines.append("|---|---:|---:|---:|---|---:|---:|---|")
+        for op, lib, floor, rf, best, rp, work, verdict in rows(times, order, n):
             peer = f"{best[0]:.1f} ({best[1]})" if best else "-"
             xp = f"{rp:.2f}" if rp is not None else "-"
-            lines.append(f"| {op} | {lib:.1f} | {floor:.1f} | {rf:.2f} | {peer} | {xp} | {verdict} |")
+            xw = f"{work:.2f}" if work is not None else "-"
+            lines.append(f"| {op} | {lib:.1f} | {floor:.1f} | {rf:.2f} | {peer} | {xp} | {xw} | {verdict} |")
         lines.append("")
+    return "\n".join(lines)
+
+
+def wine_markdown(context, times, linux, order):
+    lines = [f"**32-bit Windows DLL under Wine, 1,024 inputs** ({context.get('date', '?')}; "
+             f"median of {context.get('repetitions', '?')} repetitions; MinGW-w64 host, "
+             "arguments on the stack)", "",
+             "| operation | library ns | floor ns | x floor | Linux x floor |",
+             "|---|---:|---:|---:|---:|"]
+    for op in order:
+        lib, floor = times.get((op, "library", 1024)), times.get((op, "floor", 1024))
+        if lib is None or floor is None:
+            continue
+        ll, lf = linux.get((op, "library", 1024)), linux.get((op, "floor", 1024))
+        lx = f"{ll / lf:.2f}" if ll and lf else "-"
+        lines.append(f"| {op} | {lib:.1f} | {floor:.1f} | {lib / floor:.2f} | {lx} |")
+    lines.append("")
     return "\n".join(lines)
 
 
@@ -124,12 +150,16 @@ def main():
     parser.add_argument("json")
     parser.add_argument("--markdown", help="write the table here (default: stdout)")
     parser.add_argument("--png", help="write the chart here")
+    parser.add_argument("--wine", help="JSON of the Windows timing host, put beside the Linux figures")
     parser.add_argument("--chart-size", type=int, default=1024)
     args = parser.parse_args()
 
     context, times, order = load(args.json)
     sizes = sorted({n for (_, _, n) in times})
     text = markdown(context, times, order, sizes)
+    if args.wine:
+        wine_context, wine_times, wine_order = load(args.wine)
+        text += "\n" + wine_markdown(wine_context, wine_times, times, order or wine_order)
     if args.markdown:
         with open(args.markdown, "w") as f:
             f.write(text + "\n")

@@ -1,0 +1,281 @@
+// The timing host for the Windows build: every operation of KMatrix_DLL.dll
+// called as a host calls it (the DLL loaded at run time, a virtual call, the
+// arguments by value, on the stack in the 32-bit ABI), beside the call floor
+// built the same way. Google Benchmark is not at hand for MinGW, so this is
+// a small loop of its own; under Wine the 32-bit code runs natively, so the
+// times are real.
+//
+//   kmatrix_timing.exe out.json [repetitions]
+//
+// The JSON has the shape of Google Benchmark's (one "median" aggregate per
+// operation, contender and working set), so bench/report.py reads it as it
+// reads the Linux figures.
+#include <windows.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <random>
+#include <string>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "KMatrix.h"
+
+namespace {
+
+using namespace KX::MATH;
+using KX::KReturn;
+
+constexpr size_t kInputs = 1024;  // cache-resident, as the Linux table's first set
+
+template <class T> struct Types;
+template <> struct Types<float> { using Mat = KMat4F; using Vec = KVec4F; using Quat = KQuatF; };
+template <> struct Types<double> { using Mat = KMat4D; using Vec = KVec4D; using Quat = KQuatD; };
+
+// The same kind of inputs as the Linux benchmark: a transform-like matrix
+// with a dominant diagonal, unit quaternions, scalars in [0.25, 2.25].
+template <class T>
+struct Pool {
+    using Mat = typename Types<T>::Mat;
+    using Vec = typename Types<T>::Vec;
+    using Quat = typename Types<T>::Quat;
+    std::vector<Mat> mat, outMat;
+    std::vector<Vec> vec, outVec;
+    std::vector<Quat> quat, outQuat;
+    std::vector<T> scalar, outScalar;
+
+    explicit Pool(std::mt19937& rng) {
+        std::uniform_real_distribution<T> u(T{-1}, T{1});
+        mat.resize(kInputs);
+        vec.resize(kInputs);
+        quat.resize(kInputs);
+        scalar.resize(kInputs);
+        for (size_t i = 0; i < kInputs; ++i) {
+            for (int k = 0; k < 16; ++k) mat[i].e[k] = u(rng) + (k % 5 == 0 ? T{3} : T{0});
+            vec[i] = {u(rng), u(rng), u(rng), u(rng)};
+            T x = u(rng), y = u(rng), z = u(rng), w = u(rng);
+            const T len = std::sqrt(x * x + y * y + z * z + w * w) + T{1e-3};
+            quat[i] = {x / len, y / len, z / len, w / len};
+            scalar[i] = u(rng) + T{1.25};
+        }
+        outMat.resize(kInputs);
+        outVec.resize(kInputs);
+        outQuat.resize(kInputs);
+        outScalar.resize(kInputs);
+    }
+    const Mat& In(size_t i, Mat*) const { return mat[i]; }
+    const Vec& In(size_t i, Vec*) const { return vec[i]; }
+    const Quat& In(size_t i, Quat*) const { return quat[i]; }
+    const T& In(size_t i, T*) const { return scalar[i]; }
+    Mat* Out(Mat*) { return outMat.data(); }
+    Vec* Out(Vec*) { return outVec.data(); }
+    Quat* Out(Quat*) { return outQuat.data(); }
+    T* Out(T*) { return outScalar.data(); }
+};
+
+Pool<float>* poolF;
+Pool<double>* poolD;
+Pool<float>& PoolOf(float) { return *poolF; }
+Pool<double>& PoolOf(double) { return *poolD; }
+
+template <class M> struct Member;
+template <class... P>
+struct Member<KReturn (KMatrix::*)(P...) noexcept> {
+    using Params = std::tuple<P...>;
+    static constexpr size_t kArgs = sizeof...(P) - 1;
+    using Out = std::remove_pointer_t<std::tuple_element_t<kArgs, Params>>;
+};
+
+template <class Out> struct ScalarOf { using T = double; };
+template <> struct ScalarOf<KMat4F> { using T = float; };
+template <> struct ScalarOf<KVec4F> { using T = float; };
+template <> struct ScalarOf<KQuatF> { using T = float; };
+template <> struct ScalarOf<float> { using T = float; };
+
+inline size_t Operand(size_t i, size_t p) { return (i + p * (kInputs / 4)) & (kInputs - 1); }
+
+double Seconds() {
+    static const double period = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return 1.0 / static_cast<double>(f.QuadPart);
+    }();
+    LARGE_INTEGER t;
+    QueryPerformanceCounter(&t);
+    return static_cast<double>(t.QuadPart) * period;
+}
+
+volatile int sink;
+
+// `iterations` calls of F on object, walking the working set; ns per call.
+template <auto F, size_t... I>
+double TimeCalls(KMatrix* object, long iterations, std::index_sequence<I...>) {
+    using M = Member<decltype(F)>;
+    using Out = typename M::Out;
+    using T = typename ScalarOf<Out>::T;
+    auto& pool = PoolOf(T{});
+    Out* out = pool.Out(static_cast<Out*>(nullptr));
+    int codes = 0;
+    size_t i = 0;
+    const double start = Seconds();
+    for (long k = 0; k < iterations; ++k) {
+        codes += (object->*F)(
+            pool.In(Operand(i, I),
+                    static_cast<std::decay_t<std::tuple_element_t<I, typename M::Params>>*>(nullptr))...,
+            out + i);
+        i = (i + 1) & (kInputs - 1);
+    }
+    const double elapsed = Seconds() - start;
+    sink = codes;
+    return elapsed * 1e9 / static_cast<double>(iterations);
+}
+
+struct Result {
+    std::string op, who;
+    double median;
+};
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+struct Contender {
+    const char* who;
+    KMatrix* object;
+};
+
+int repetitions = 7;
+
+// Library and floor take turns, repetition by repetition, so that a slow
+// moment of a shared machine falls on both.
+template <auto F>
+void Time(const char* op, const Contender (&contenders)[2], std::vector<Result>& results) {
+    constexpr auto seq = std::make_index_sequence<Member<decltype(F)>::kArgs>{};
+    long iterations = 1 << 12;
+    for (;;) {  // about 20 ms per repetition
+        const double ns = TimeCalls<F>(contenders[0].object, iterations, seq);
+        if (ns * static_cast<double>(iterations) > 2e7 || iterations > (1L << 26)) break;
+        iterations *= 2;
+    }
+    std::vector<double> times[2];
+    for (int r = 0; r < repetitions; ++r)
+        for (int c = 0; c < 2; ++c) times[c].push_back(TimeCalls<F>(contenders[c].object, iterations, seq));
+    for (int c = 0; c < 2; ++c) {
+        results.push_back({op, contenders[c].who, Median(times[c])});
+        std::printf("%-24s %-8s %8.2f ns\n", op, contenders[c].who, results.back().median);
+    }
+}
+
+KMatrix* Load(const char* dll, const char* factory) {
+    HMODULE module = LoadLibraryA(dll);
+    if (!module) {
+        std::fprintf(stderr, "cannot load %s (error %lu)\n", dll, GetLastError());
+        std::exit(2);
+    }
+    // Through void*: a FARPROC is no function pointer of this type.
+    void* symbol = reinterpret_cast<void*>(GetProcAddress(module, factory));
+    auto create = reinterpret_cast<PFN_CreateKMatrix>(symbol);
+    KMatrix* object = nullptr;
+    if (!create || create(&object) != KX::SUCCESS) {
+        std::fprintf(stderr, "no %s in %s\n", factory, dll);
+        std::exit(2);
+    }
+    return object;  // kept for the whole run
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: kmatrix_timing out.json [repetitions]\n");
+        return 1;
+    }
+    if (argc > 2) repetitions = std::max(1, std::atoi(argv[2]));
+    std::mt19937 rng(20240611);
+    Pool<float> f(rng);
+    Pool<double> d(rng);
+    poolF = &f;
+    poolD = &d;
+
+    const Contender c[2] = {{"library", Load("KMatrix_DLL.dll", "CreateKMatrix")},
+                            {"floor", Load("kmatrix_call_floor.dll", "CreateCallFloor")}};
+    std::vector<Result> r;
+    using K = KMatrix;
+    Time<&K::AddMatricesF>("AddMatricesF", c, r);
+    Time<&K::SubtractMatricesF>("SubtractMatricesF", c, r);
+    Time<&K::MultiplyMatricesF>("MultiplyMatricesF", c, r);
+    Time<&K::TransformVectorF>("TransformVectorF", c, r);
+    Time<&K::MatrixFromQuaternionF>("MatrixFromQuaternionF", c, r);
+    Time<&K::MultiplyByScalarF>("MultiplyByScalarF", c, r);
+    Time<&K::ComputeDeterminantF>("ComputeDeterminantF", c, r);
+    Time<&K::TransposeMatrixF>("TransposeMatrixF", c, r);
+    Time<&K::InvertMatrixF>("InvertMatrixF", c, r);
+    Time<&K::MakeIdentityF>("MakeIdentityF", c, r);
+    Time<&K::ExtractRotationF>("ExtractRotationF", c, r);
+    Time<&K::ExtractTranslationF>("ExtractTranslationF", c, r);
+    Time<&K::ExtractScaleF>("ExtractScaleF", c, r);
+    Time<&K::RotateXF>("RotateXF", c, r);
+    Time<&K::RotateYF>("RotateYF", c, r);
+    Time<&K::RotateZF>("RotateZF", c, r);
+    Time<&K::MakeYawPitchRollF>("MakeYawPitchRollF", c, r);
+    Time<&K::MakeAxisAngleRotationF>("MakeAxisAngleRotationF", c, r);
+    Time<&K::ApplyTranslationF>("ApplyTranslationF", c, r);
+    Time<&K::ApplyScaleF>("ApplyScaleF", c, r);
+    Time<&K::LerpMatricesF>("LerpMatricesF", c, r);
+    Time<&K::MakePerspectiveLHF>("MakePerspectiveLHF", c, r);
+    Time<&K::MakeLookAtLHF>("MakeLookAtLHF", c, r);
+    Time<&K::AddMatricesD>("AddMatricesD", c, r);
+    Time<&K::SubtractMatricesD>("SubtractMatricesD", c, r);
+    Time<&K::MultiplyMatricesD>("MultiplyMatricesD", c, r);
+    Time<&K::TransformVectorD>("TransformVectorD", c, r);
+    Time<&K::MatrixFromQuaternionD>("MatrixFromQuaternionD", c, r);
+    Time<&K::MultiplyByScalarD>("MultiplyByScalarD", c, r);
+    Time<&K::ComputeDeterminantD>("ComputeDeterminantD", c, r);
+    Time<&K::TransposeMatrixD>("TransposeMatrixD", c, r);
+    Time<&K::InvertMatrixD>("InvertMatrixD", c, r);
+    Time<&K::MakeIdentityD>("MakeIdentityD", c, r);
+    Time<&K::ExtractRotationD>("ExtractRotationD", c, r);
+    Time<&K::ExtractTranslationD>("ExtractTranslationD", c, r);
+    Time<&K::ExtractScaleD>("ExtractScaleD", c, r);
+    Time<&K::RotateXD>("RotateXD", c, r);
+    Time<&K::RotateYD>("RotateYD", c, r);
+    Time<&K::RotateZD>("RotateZD", c, r);
+    Time<&K::MakeYawPitchRollD>("MakeYawPitchRollD", c, r);
+    Time<&K::MakeAxisAngleRotationD>("MakeAxisAngleRotationD", c, r);
+    Time<&K::ApplyTranslationD>("ApplyTranslationD", c, r);
+    Time<&K::ApplyScaleD>("ApplyScaleD", c, r);
+    Time<&K::LerpMatricesD>("LerpMatricesD", c, r);
+    Time<&K::MakePerspectiveLHD>("MakePerspectiveLHD", c, r);
+    Time<&K::MakeLookAtLHD>("MakeLookAtLHD", c, r);
+
+    std::FILE* json = std::fopen(argv[1], "wb");
+    if (!json) {
+        std::fprintf(stderr, "cannot write %s\n", argv[1]);
+        return 1;
+    }
+    char date[32];
+    const std::time_t now = std::time(nullptr);
+    std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", std::gmtime(&now));
+    SYSTEM_INFO system;
+    GetSystemInfo(&system);
+    std::fprintf(json,
+                 "{\n  \"context\": {\"date\": \"%s\", \"host_name\": \"32-bit Windows DLL under Wine\", "
+                 "\"num_cpus\": %lu, \"repetitions\": %d},\n  \"benchmarks\": [\n",
+                 date, static_cast<unsigned long>(system.dwNumberOfProcessors), repetitions);
+    for (size_t k = 0; k < r.size(); ++k)
+        std::fprintf(json,
+                     "    {\"run_name\": \"%s/%s/%u\", \"aggregate_name\": \"median\", "
+                     "\"real_time\": %.4f, \"time_unit\": \"ns\"}%s\n",
+                     r[k].op.c_str(), r[k].who.c_str(), static_cast<unsigned>(kInputs), r[k].median,
+                     k + 1 < r.size() ? "," : "");
+    std::fprintf(json, "  ]\n}\n");
+    std::fclose(json);
+    return 0;
+}
