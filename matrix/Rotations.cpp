@@ -1,24 +1,39 @@
+// The axis rotations take the SSE2 form where the build has it (Sse2.h), the
+// scalar reference template otherwise.
 #include "Rotations.h"
+#include "TranslationScalingSse2.h"
 
 #include "KMatirxCpp.h"
 
 using KX::KReturn;
 using kmx::Axis;
 
+
+namespace {
+template <class T>
+KReturn Rotate(KMatirxCpp& self, Axis axis, const kmx::Mat4<T>& m, T angle, kmx::Mat4<T>* out) {
+#if KMATRIX_SSE2
+    return kmx::sse2::RotateAbout(self, axis, m, angle, out);
+#else
+    return kmx::RotateAbout<T>(self, axis, m, angle, out);
+#endif
+}
+}  // namespace
+
 KReturn KMatirxCpp::MatrixFromQuaternionF(KQuatF q, KMat4F* out) noexcept { return kmx::MatrixFromQuaternion<float>(q, out); }
 KReturn KMatirxCpp::MatrixFromQuaternionD(KQuatD q, KMat4D* out) noexcept { return kmx::MatrixFromQuaternion<double>(q, out); }
 
-KReturn KMatirxCpp::RotateXF(KMat4F m, float angle, KMat4F* out) noexcept { return kmx::RotateAbout<float>(*this, Axis::X, m, angle, out); }
-KReturn KMatirxCpp::RotateYF(KMat4F m, float angle, KMat4F* out) noexcept { return kmx::RotateAbout<float>(*this, Axis::Y, m, angle, out); }
-KReturn KMatirxCpp::RotateZF(KMat4F m, float angle, KMat4F* out) noexcept { return kmx::RotateAbout<float>(*this, Axis::Z, m, angle, out); }
-KReturn KMatirxCpp::RotateXD(KMat4D m, double angle, KMat4D* out) noexcept { return kmx::RotateAbout<double>(*this, Axis::X, m, angle, out); }
-KReturn KMatirxCpp::RotateYD(KMat4D m, double angle, KMat4D* out) noexcept { return kmx::RotateAbout<double>(*this, Axis::Y, m, angle, out); }
-KReturn KMatirxCpp::RotateZD(KMat4D m, double angle, KMat4D* out) noexcept { return kmx::RotateAbout<double>(*this, Axis::Z, m, angle, out); }
+KMATRIX_INLINE_SELF_CALLS KReturn KMatirxCpp::RotateXF(KMat4F m, float angle, KMat4F* out) noexcept { return Rotate<float>(*this, Axis::X, m, angle, out); }
+KMATRIX_INLINE_SELF_CALLS KReturn KMatirxCpp::RotateYF(KMat4F m, float angle, KMat4F* out) noexcept { return Rotate<float>(*this, Axis::Y, m, angle, out); }
+KMATRIX_INLINE_SELF_CALLS KReturn KMatirxCpp::RotateZF(KMat4F m, float angle, KMat4F* out) noexcept { return Rotate<float>(*this, Axis::Z, m, angle, out); }
+KMATRIX_INLINE_SELF_CALLS KReturn KMatirxCpp::RotateXD(KMat4D m, double angle, KMat4D* out) noexcept { return Rotate<double>(*this, Axis::X, m, angle, out); }
+KMATRIX_INLINE_SELF_CALLS KReturn KMatirxCpp::RotateYD(KMat4D m, double angle, KMat4D* out) noexcept { return Rotate<double>(*this, Axis::Y, m, angle, out); }
+KMATRIX_INLINE_SELF_CALLS KReturn KMatirxCpp::RotateZD(KMat4D m, double angle, KMat4D* out) noexcept { return Rotate<double>(*this, Axis::Z, m, angle, out); }
 
-KReturn KMatirxCpp::MakeYawPitchRollF(float yaw, float pitch, float roll, KMat4F* out) noexcept {
+KMATRIX_INLINE_SELF_CALLS KReturn KMatirxCpp::MakeYawPitchRollF(float yaw, float pitch, float roll, KMat4F* out) noexcept {
     return kmx::MakeYawPitchRoll<float>(*this, yaw, pitch, roll, out);
 }
-KReturn KMatirxCpp::MakeYawPitchRollD(double yaw, double pitch, double roll, KMat4D* out) noexcept {
+KMATRIX_INLINE_SELF_CALLS KReturn KMatirxCpp::MakeYawPitchRollD(double yaw, double pitch, double roll, KMat4D* out) noexcept {
     return kmx::MakeYawPitchRoll<double>(*this, yaw, pitch, roll, out);
 }
 

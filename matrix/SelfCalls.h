@@ -7,6 +7,15 @@
 // may inline it); the member called, and so the result, is the same.
 #pragma once
 
+// On the members built from others: every call inside is inlined, the calls
+// on the object itself included, so the operands are not copied again for
+// each inner call. Which member is called, and so the result, is the same.
+#if defined(__GNUC__)
+#  define KMATRIX_INLINE_SELF_CALLS __attribute__((flatten))
+#else
+#  define KMATRIX_INLINE_SELF_CALLS
+#endif
+
 #include "KMatrix.h"
 #include "Precision.h"
 

@@ -1,0 +1,123 @@
+// SSE2 forms of the factor matrices that RotateX/Y/Z, ApplyTranslation and
+// ApplyScale multiply by (see Rotations.h, TranslationScaling.h).
+//
+// The factor is the same matrix, element for element; it is written a row
+// at a time, with 16-byte stores, because the product then reads it a row at
+// a time. Written element by element, each of those 16-byte loads would have
+// to wait for four or more smaller stores to reach the cache, since store
+// forwarding serves a load from one store only. That stall cost more than
+// the product itself.
+#pragma once
+
+#include "Rotations.h"
+#include "Sse2.h"
+#include "TranslationScaling.h"
+
+#if KMATRIX_SSE2
+namespace kmx {
+namespace sse2 {
+
+KMATRIX_SSE2_INLINE void StoreRows(KMat4F& m, __m128 r0, __m128 r1, __m128 r2, __m128 r3) {
+    Store(&m, {r0, r1, r2, r3});
+}
+
+// Row r of a double matrix as (lo, hi) pairs: columns 0, 1 and 2, 3.
+KMATRIX_SSE2_INLINE void StoreRows(KMat4D& m, const __m128d (&h)[8]) {
+    RowsD rows;
+    for (int i = 0; i < 8; ++i) rows.h[i] = h[i];
+    Store(&m, rows);
+}
+
+template <class Self>
+KMATRIX_SSE2_INLINE KReturn ApplyTranslation(Self& self, const KMat4F& m, const KVec4F& t, KMat4F* out) {
+    if (!out) return FAILURE;
+    KMat4F Translation;
+    StoreRows(Translation, _mm_setr_ps(1, 0, 0, t.x), _mm_setr_ps(0, 1, 0, t.y),
+              _mm_setr_ps(0, 0, 1, t.z), _mm_setr_ps(0, 0, 0, 1));
+    kmx::MultiplyMatrices(self, m, Translation, out);
+    return SUCCESS;
+}
+
+template <class Self>
+KMATRIX_SSE2_INLINE KReturn ApplyTranslation(Self& self, const KMat4D& m, const KVec4D& t, KMat4D* out) {
+    if (!out) return FAILURE;
+    KMat4D Translation;
+    StoreRows(Translation, {_mm_setr_pd(1, 0), _mm_setr_pd(0, t.x), _mm_setr_pd(0, 1), _mm_setr_pd(0, t.y),
+                            _mm_setr_pd(0, 0), _mm_setr_pd(1, t.z), _mm_setr_pd(0, 0), _mm_setr_pd(0, 1)});
+    kmx::MultiplyMatrices(self, m, Translation, out);
+    return SUCCESS;
+}
+
+template <class Self>
+KMATRIX_SSE2_INLINE KReturn ApplyScale(Self& self, const KMat4F& m, const KVec4F& s, KMat4F* out) {
+    if (!out) return FAILURE;
+    KMat4F Scale;
+    StoreRows(Scale, _mm_setr_ps(s.x, 0, 0, 0), _mm_setr_ps(0, s.y, 0, 0), _mm_setr_ps(0, 0, s.z, 0),
+              _mm_setr_ps(0, 0, 0, 1));
+    kmx::MultiplyMatrices(self, m, Scale, out);
+    return SUCCESS;
+}
+
+template <class Self>
+KMATRIX_SSE2_INLINE KReturn ApplyScale(Self& self, const KMat4D& m, const KVec4D& s, KMat4D* out) {
+    if (!out) return FAILURE;
+    KMat4D Scale;
+    StoreRows(Scale, {_mm_setr_pd(s.x, 0), _mm_setr_pd(0, 0), _mm_setr_pd(0, s.y), _mm_setr_pd(0, 0),
+                      _mm_setr_pd(0, 0), _mm_setr_pd(s.z, 0), _mm_setr_pd(0, 0), _mm_setr_pd(0, 1)});
+    kmx::MultiplyMatrices(self, m, Scale, out);
+    return SUCCESS;
+}
+
+// The rotation factor of AxisRotation (Rotations.h), row by row.
+template <class Self>
+KMATRIX_SSE2_INLINE KReturn RotateAbout(Self& self, Axis axis, const KMat4F& m, float angle, KMat4F* out) {
+    if (!out) return FAILURE;
+    const float c = Cos(angle);
+    const float s = Sin(angle);
+    KMat4F Rotation;
+    switch (axis) {
+        case Axis::X:
+            StoreRows(Rotation, _mm_setr_ps(1, 0, 0, 0), _mm_setr_ps(0, c, s, 0), _mm_setr_ps(0, -s, c, 0),
+                      _mm_setr_ps(0, 0, 0, 1));
+            break;
+        case Axis::Y:
+            StoreRows(Rotation, _mm_setr_ps(c, 0, -s, 0), _mm_setr_ps(0, 1, 0, 0), _mm_setr_ps(s, 0, c, 0),
+                      _mm_setr_ps(0, 0, 0, 1));
+            break;
+        case Axis::Z:
+            StoreRows(Rotation, _mm_setr_ps(c, s, 0, 0), _mm_setr_ps(-s, c, 0, 0), _mm_setr_ps(0, 0, 1, 0),
+                      _mm_setr_ps(0, 0, 0, 1));
+            break;
+    }
+    kmx::MultiplyMatrices(self, m, Rotation, out);
+    return SUCCESS;
+}
+
+template <class Self>
+KMATRIX_SSE2_INLINE KReturn RotateAbout(Self& self, Axis axis, const KMat4D& m, double angle, KMat4D* out) {
+    if (!out) return FAILURE;
+    const double c = Cos(angle);
+    const double s = Sin(angle);
+    KMat4D Rotation;
+    const __m128d o = _mm_setzero_pd(), w = _mm_setr_pd(0, 1);
+    switch (axis) {
+        case Axis::X:
+            StoreRows(Rotation, {_mm_setr_pd(1, 0), o, _mm_setr_pd(0, c), _mm_setr_pd(s, 0),
+                                 _mm_setr_pd(0, -s), _mm_setr_pd(c, 0), o, w});
+            break;
+        case Axis::Y:
+            StoreRows(Rotation, {_mm_setr_pd(c, 0), _mm_setr_pd(-s, 0), _mm_setr_pd(0, 1), o,
+                                 _mm_setr_pd(s, 0), _mm_setr_pd(c, 0), o, w});
+            break;
+        case Axis::Z:
+            StoreRows(Rotation, {_mm_setr_pd(c, s), o, _mm_setr_pd(-s, c), o,
+                                 o, _mm_setr_pd(1, 0), o, w});
+            break;
+    }
+    kmx::MultiplyMatrices(self, m, Rotation, out);
+    return SUCCESS;
+}
+
+}  // namespace sse2
+}  // namespace kmx
+#endif  // KMATRIX_SSE2
