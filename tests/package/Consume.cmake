@@ -141,6 +141,25 @@ if(PKG_CONFIG AND prefix)
   run("compile with pkg-config" ${CXX} -std=c++17 -Wall -Wextra -Wpedantic -Werror
       "${CONSUMER}/linked.cpp" ${flags} -o "${WORK}/linked-pkg-config")
   run("run the pkg-config host" ${environment} "${WORK}/linked-pkg-config")
+  run("pkg-config --cflags" ${pc_env} ${PKG_CONFIG} --cflags KMatrix)
+  separate_arguments(flags UNIX_COMMAND "${FLAGS} ${run_output}")
+  run("compile the loading host with pkg-config" ${CXX} -std=c++17 -Wall -Wextra -Wpedantic -Werror
+      "${CONSUMER}/loaded.cpp" ${flags} -ldl -o "${WORK}/loaded-pkg-config")
+  run("run the loading pkg-config host" ${environment} "${WORK}/loaded-pkg-config")
+endif()
+
+if(TOOLCHAIN AND CXX AND prefix)
+  # MinGW without CMake: the compiler, the headers and libKMatrix_DLL.dll.a,
+  # named as a file (under -static, -lKMatrix_DLL would find KMatrix_DLL.lib).
+  # -static links the GCC runtime and winpthread in: a Wine prefix has none
+  # of their DLLs.
+  run("compile with MinGW alone" ${CXX} -std=c++17 -msse2 -mfpmath=sse -Wall -Wextra -Wpedantic -Werror
+      "-I${prefix}/include/KMatrix" "${CONSUMER}/linked.cpp" "${prefix}/lib/libKMatrix_DLL.dll.a"
+      -static -o "${WORK}/consumer/linked-mingw.exe")
+  run("run the MinGW host" ${emulator} "${WORK}/consumer/linked-mingw.exe")
+  if(NOT run_output MATCHES "det 64, inverse diagonal 0.5 0.25 0.125")
+    message(FATAL_ERROR "unexpected output of the MinGW host")
+  endif()
 endif()
 
 if(MSABI_CLANG AND prefix)
