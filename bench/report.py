@@ -36,6 +36,20 @@ TARGETS = {
 }
 
 
+# The interface's order of operations; the runs themselves come interleaved.
+OPERATIONS = ("AddMatrices", "SubtractMatrices", "MultiplyMatrices", "TransformVector",
+              "MatrixFromQuaternion", "MultiplyByScalar", "ComputeDeterminant", "TransposeMatrix",
+              "InvertMatrix", "MakeIdentity", "ExtractRotation", "ExtractTranslation", "ExtractScale",
+              "RotateX", "RotateY", "RotateZ", "MakeYawPitchRoll", "MakeAxisAngleRotation",
+              "ApplyTranslation", "ApplyScale", "LerpMatrices", "MakePerspectiveLH", "MakeLookAtLH")
+
+
+def interface_order(op):
+    base, suffix = op[:-1], op[-1:]
+    rank = OPERATIONS.index(base) if base in OPERATIONS else len(OPERATIONS)
+    return (suffix != "F", rank, op)
+
+
 def load(path):
     with open(path) as f:
         data = json.load(f)
@@ -48,7 +62,7 @@ def load(path):
         times[(op, who, int(n))] = b["real_time"] * scale
         if op not in order:
             order.append(op)
-    return data.get("context", {}), times, order
+    return data.get("context", {}), times, sorted(order, key=interface_order)
 
 
 def rows(times, order, n):
