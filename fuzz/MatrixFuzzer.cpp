@@ -32,6 +32,7 @@
 #include "DeterminantInverse.h"
 #include "ElementWise.h"
 #include "KMatrix.h"
+#include "Operations.h"
 #include "ProductTransform.h"
 #include "Projection.h"
 #include "Rotations.h"
@@ -186,66 +187,20 @@ void Check(const char* name, bool nullOutput, bool mayFail, const V* failureLeav
     if (!SameOutput(out, expected)) Fail(name, "bits differ from the reference");
 }
 
+// The interface's members by precision, with the reference form of the one
+// operation whose threshold differs between the twins' tests.
 template <class T>
 struct Ops;
 
 template <>
-struct Ops<float> {
-    using M = KMat4F; using V = KVec4F; using Q = KQuatF;
-    static constexpr auto Add = &KMatrix::AddMatricesF;
-    static constexpr auto Subtract = &KMatrix::SubtractMatricesF;
-    static constexpr auto Multiply = &KMatrix::MultiplyMatricesF;
-    static constexpr auto Transform = &KMatrix::TransformVectorF;
-    static constexpr auto FromQuaternion = &KMatrix::MatrixFromQuaternionF;
-    static constexpr auto Scale = &KMatrix::MultiplyByScalarF;
-    static constexpr auto Determinant = &KMatrix::ComputeDeterminantF;
-    static constexpr auto Transpose = &KMatrix::TransposeMatrixF;
-    static constexpr auto Invert = &KMatrix::InvertMatrixF;
-    static constexpr auto Identity = &KMatrix::MakeIdentityF;
-    static constexpr auto ExtractRotation = &KMatrix::ExtractRotationF;
-    static constexpr auto ExtractTranslation = &KMatrix::ExtractTranslationF;
-    static constexpr auto ExtractScale = &KMatrix::ExtractScaleF;
-    static constexpr auto RotateX = &KMatrix::RotateXF;
-    static constexpr auto RotateY = &KMatrix::RotateYF;
-    static constexpr auto RotateZ = &KMatrix::RotateZF;
-    static constexpr auto YawPitchRoll = &KMatrix::MakeYawPitchRollF;
-    static constexpr auto AxisAngle = &KMatrix::MakeAxisAngleRotationF;
-    static constexpr auto Translate = &KMatrix::ApplyTranslationF;
-    static constexpr auto ApplyScale = &KMatrix::ApplyScaleF;
-    static constexpr auto Lerp = &KMatrix::LerpMatricesF;
-    static constexpr auto Perspective = &KMatrix::MakePerspectiveLHF;
-    static constexpr auto LookAt = &KMatrix::MakeLookAtLHF;
+struct Ops<float> : kmtest::Operations<float> {
     static KReturn LookAtReference(const V& e, const V& t, const V& u, M* out) {
         return kmx::MakeLookAtLH<float, kmx::NearlyEqualF>(e, t, u, out);
     }
 };
 
 template <>
-struct Ops<double> {
-    using M = KMat4D; using V = KVec4D; using Q = KQuatD;
-    static constexpr auto Add = &KMatrix::AddMatricesD;
-    static constexpr auto Subtract = &KMatrix::SubtractMatricesD;
-    static constexpr auto Multiply = &KMatrix::MultiplyMatricesD;
-    static constexpr auto Transform = &KMatrix::TransformVectorD;
-    static constexpr auto FromQuaternion = &KMatrix::MatrixFromQuaternionD;
-    static constexpr auto Scale = &KMatrix::MultiplyByScalarD;
-    static constexpr auto Determinant = &KMatrix::ComputeDeterminantD;
-    static constexpr auto Transpose = &KMatrix::TransposeMatrixD;
-    static constexpr auto Invert = &KMatrix::InvertMatrixD;
-    static constexpr auto Identity = &KMatrix::MakeIdentityD;
-    static constexpr auto ExtractRotation = &KMatrix::ExtractRotationD;
-    static constexpr auto ExtractTranslation = &KMatrix::ExtractTranslationD;
-    static constexpr auto ExtractScale = &KMatrix::ExtractScaleD;
-    static constexpr auto RotateX = &KMatrix::RotateXD;
-    static constexpr auto RotateY = &KMatrix::RotateYD;
-    static constexpr auto RotateZ = &KMatrix::RotateZD;
-    static constexpr auto YawPitchRoll = &KMatrix::MakeYawPitchRollD;
-    static constexpr auto AxisAngle = &KMatrix::MakeAxisAngleRotationD;
-    static constexpr auto Translate = &KMatrix::ApplyTranslationD;
-    static constexpr auto ApplyScale = &KMatrix::ApplyScaleD;
-    static constexpr auto Lerp = &KMatrix::LerpMatricesD;
-    static constexpr auto Perspective = &KMatrix::MakePerspectiveLHD;
-    static constexpr auto LookAt = &KMatrix::MakeLookAtLHD;
+struct Ops<double> : kmtest::Operations<double> {
     static KReturn LookAtReference(const V& e, const V& t, const V& u, M* out) {
         return kmx::MakeLookAtLH<double, kmx::NearlyEqualDFltEps>(e, t, u, out);
     }
