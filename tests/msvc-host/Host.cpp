@@ -13,6 +13,7 @@
 // Built with KMATRIX_HOST_WRONG_CONVENTION, one row calls its operation with
 // `this` on the stack instead of in ECX, and that row must fail: the check
 // can tell a wrong calling convention from a right one.
+#include "FreestandingRuntime.h"
 #include "KMatrix.h"
 
 using namespace KX;
@@ -25,23 +26,6 @@ __declspec(dllimport) int __stdcall WriteFile(void* file, const void* data, unsi
                                               unsigned long* written, void* overlapped);
 __declspec(dllimport) void* __stdcall LoadLibraryA(const char* name);
 __declspec(dllimport) void* __stdcall GetProcAddress(void* module, const char* name);
-__declspec(dllimport) __declspec(noreturn) void __stdcall ExitProcess(unsigned int code);
-
-// The compiler's references for code with floating point, and for copies of
-// structures; -ffreestanding keeps these loops from becoming calls to
-// themselves.
-int _fltused = 0;
-void* memcpy(void* to, const void* from, size_t size) {
-    unsigned char* d = static_cast<unsigned char*>(to);
-    const unsigned char* s = static_cast<const unsigned char*>(from);
-    while (size--) *d++ = *s++;
-    return to;
-}
-void* memset(void* to, int value, size_t size) {
-    unsigned char* d = static_cast<unsigned char*>(to);
-    while (size--) *d++ = static_cast<unsigned char>(value);
-    return to;
-}
 }
 
 namespace {

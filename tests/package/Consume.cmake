@@ -164,12 +164,13 @@ endif()
 
 if(MSABI_CLANG AND prefix)
   set(source_dir "${CMAKE_CURRENT_LIST_DIR}")
+  set(runtime_dir "${CMAKE_CURRENT_LIST_DIR}/../msvc-host")  # FreestandingRuntime.h, kernel32.def
   set(object "${WORK}/msabi.obj")
   set(program "${WORK}/consumer/msabi.exe")  # beside the DLL the MinGW build copied
-  run("kernel32.lib" ${MSABI_DLLTOOL} -m i386 -k -d "${source_dir}/kernel32.def" -l "${WORK}/kernel32.lib")
+  run("kernel32.lib" ${MSABI_DLLTOOL} -m i386 -k -d "${runtime_dir}/kernel32.def" -l "${WORK}/kernel32.lib")
   run("compile with the Microsoft ABI" ${MSABI_CLANG} --target=i686-pc-windows-msvc -msse2 -ffp-contract=off
       -O2 -fno-exceptions -fno-rtti -ffreestanding -std=c++17 -Wall -Wextra -Wpedantic -Werror
-      "-I${prefix}/include/KMatrix" -c "${source_dir}/MicrosoftAbiConsumer.cpp" -o "${object}")
+      "-I${prefix}/include/KMatrix" "-I${runtime_dir}" -c "${source_dir}/MicrosoftAbiConsumer.cpp" -o "${object}")
   run("link with lld-link and KMatrix_DLL.lib" ${MSABI_LINK} /nologo /nodefaultlib /entry:HostMain
       /subsystem:console "/out:${program}" "${object}" "${prefix}/lib/KMatrix_DLL.lib" "${WORK}/kernel32.lib")
   run("run the Microsoft-ABI host" ${emulator} "${program}")

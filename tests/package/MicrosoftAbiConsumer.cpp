@@ -4,29 +4,12 @@
 // Freestanding (compiled by clang for i686-pc-windows-msvc, linked by
 // lld-link, no SDK and no C runtime), so it reports through its exit code:
 // 0 when every answer is right.
+#include "FreestandingRuntime.h"
 #include "KMatrix.h"
 #include "KPtr.h"
 
 using namespace KX;
 using namespace KX::MATH;
-
-extern "C" {
-__declspec(dllimport) __declspec(noreturn) void __stdcall ExitProcess(unsigned int code);
-
-// What the compiler refers to for floating point and for copies of structures.
-int _fltused = 0;
-void* memcpy(void* to, const void* from, size_t size) {
-    unsigned char* d = static_cast<unsigned char*>(to);
-    const unsigned char* s = static_cast<const unsigned char*>(from);
-    while (size--) *d++ = *s++;
-    return to;
-}
-void* memset(void* to, int value, size_t size) {
-    unsigned char* d = static_cast<unsigned char*>(to);
-    while (size--) *d++ = static_cast<unsigned char>(value);
-    return to;
-}
-}
 
 namespace {
 
