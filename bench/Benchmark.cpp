@@ -2,7 +2,6 @@
 // loaded at run time, a virtual call, the arguments copied by value. Beside
 // it the call floor (the same interface with empty operations, loaded and
 // called the same way) and, inline, GLM and Eigen doing the same work.
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +14,7 @@
 #include <utility>
 
 #include "KMatrix.h"
+#include "KMatrixLoader.h"
 #include "Pools.h"
 
 namespace kbench {
@@ -152,19 +152,15 @@ void RegisterInterface(const char* who, KX::MATH::KMatrix* m) {
     Call<&K::MakeLookAtLHD>("MakeLookAtLHD", who, m);
 }
 
-KX::MATH::KMatrix* Load(const char* path, const char* factory) {
-    void* library = dlopen(path, RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
-        std::fprintf(stderr, "cannot load %s: %s\n", path, dlerror());
+// The library and its object stay for the whole run.
+KX::MATH::KMatrix* Load(const char* path) {
+    auto* library = new KX::MATH::KMatrixLibrary(path);
+    KX::MATH::KMatrixPtr object = library->Create();
+    if (!object) {
+        std::fprintf(stderr, "%s\n", library->Error().c_str());
         std::exit(2);
     }
-    auto create = reinterpret_cast<PFN_CreateKMatrix>(dlsym(library, factory));
-    KX::MATH::KMatrix* object = nullptr;
-    if (!create || create(&object) != KX::SUCCESS) {
-        std::fprintf(stderr, "no %s in %s\n", factory, path);
-        std::exit(2);
-    }
-    return object;  // kept for the whole run
+    return object.detach();
 }
 
 }  // namespace
@@ -176,8 +172,8 @@ int main(int argc, char** argv) {
     Fill(SharedPools().f, kLarge, rng);
     Fill(SharedPools().d, kLarge, rng);
 
-    RegisterInterface("library", Load(KMATRIX_LIBRARY_PATH, "CreateKMatrix"));
-    RegisterInterface("floor", Load(KMATRIX_FLOOR_PATH, "CreateCallFloor"));
+    RegisterInterface("library", Load(KMATRIX_LIBRARY_PATH));
+    RegisterInterface("floor", Load(KMATRIX_FLOOR_PATH));
     RegisterGlm("glm");
     RegisterGlmSimd("glm-simd");
     RegisterEigen("eigen");

@@ -75,7 +75,8 @@ EmptyMatrix theFloor;  // never destroyed through the interface
 #  define KMATRIX_FLOOR_API extern "C" __attribute__((visibility("default")))
 #endif
 
-KMATRIX_FLOOR_API KX::KReturn CreateCallFloor(KX::MATH::KMatrix** out) {
+// Exported under the library's plain factory name, so hosts load it the same way.
+KMATRIX_FLOOR_API KX::KReturn CreateKMatrix(KX::MATH::KMatrix** out) {
     if (!out) return KX::INVALID_ARGUMENT;
     *out = &theFloor;
     return KX::SUCCESS;

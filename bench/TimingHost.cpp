@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "KMatrix.h"
+#include "KMatrixLoader.h"
 
 namespace {
 
@@ -173,21 +174,15 @@ void Time(const char* op, const Contender (&contenders)[2], std::vector<Result>&
     }
 }
 
-KMatrix* Load(const char* dll, const char* factory) {
-    HMODULE module = LoadLibraryA(dll);
-    if (!module) {
-        std::fprintf(stderr, "cannot load %s (error %lu)\n", dll, GetLastError());
+// The DLL and its object stay for the whole run.
+KMatrix* Load(const char* dll) {
+    auto* library = new KMatrixLibrary(dll);
+    KMatrixPtr object = library->Create();
+    if (!object) {
+        std::fprintf(stderr, "%s\n", library->Error().c_str());
         std::exit(2);
     }
-    // Through void*: a FARPROC is no function pointer of this type.
-    void* symbol = reinterpret_cast<void*>(GetProcAddress(module, factory));
-    auto create = reinterpret_cast<PFN_CreateKMatrix>(symbol);
-    KMatrix* object = nullptr;
-    if (!create || create(&object) != KX::SUCCESS) {
-        std::fprintf(stderr, "no %s in %s\n", factory, dll);
-        std::exit(2);
-    }
-    return object;  // kept for the whole run
+    return object.detach();
 }
 
 }  // namespace
@@ -204,8 +199,8 @@ int main(int argc, char** argv) {
     poolF = &f;
     poolD = &d;
 
-    const Contender c[2] = {{"library", Load("KMatrix_DLL.dll", "CreateKMatrix")},
-                            {"floor", Load("kmatrix_call_floor.dll", "CreateCallFloor")}};
+    const Contender c[2] = {{"library", Load("KMatrix_DLL.dll")},
+                            {"floor", Load("kmatrix_call_floor.dll")}};
     std::vector<Result> r;
     using K = KMatrix;
     Time<&K::AddMatricesF>("AddMatricesF", c, r);
