@@ -1,8 +1,8 @@
 // SSE2 forms of the determinant and the inverse (see DeterminantInverse.h).
 //
-// The twelve minors are kept in pairs of lanes, lower minor first:
-// cs01 = (c0, s0, c1, s1), cs23 = (c2, s2, c3, s3), cs45 = (c4, s4, c5, s5)
-// for float; one __m128d per pair, (ci, si), for double. Every minor, product
+// The twelve minors are kept in pairs of lanes: sc01 = (s0, c0, s1, c1),
+// sc23 = (s2, c2, s3, c3), sc45 = (s4, c4, s5, c5) for float, upper minor
+// first; one __m128d per pair, (ci, si), lower minor first, for double. Every minor, product
 // and sum is the scalar one, in the scalar order.
 //
 // The odd-placed cofactors are written (-x1*k1 + x2*k2) - x3*k3 in the
@@ -22,36 +22,73 @@ namespace sse2 {
 // --- single precision ------------------------------------------------------
 
 struct MinorsF {
-    __m128 cs01, cs23, cs45;
+    __m128 sc01, sc23, sc45;
 };
 
-KMATRIX_SSE2_INLINE MinorsF ComputeMinors(const RowsF& m) {
-    const __m128 p = _mm_unpacklo_ps(m.r2, m.r0);  // e8  e0 e9  e1
-    const __m128 q = _mm_unpackhi_ps(m.r2, m.r0);  // e10 e2 e11 e3
-    const __m128 r = _mm_unpacklo_ps(m.r3, m.r1);  // e12 e4 e13 e5
-    const __m128 w = _mm_unpackhi_ps(m.r3, m.r1);  // e14 e6 e15 e7
-    const __m128 p01p01 = _mm_movelh_ps(p, p);
-    const __m128 r01r01 = _mm_movelh_ps(r, r);
-    const __m128 p23q01 = _mm_shuffle_ps(p, q, _MM_SHUFFLE(1, 0, 3, 2));
-    const __m128 r23w01 = _mm_shuffle_ps(r, w, _MM_SHUFFLE(1, 0, 3, 2));
-    const __m128 w23w01 = _mm_shuffle_ps(w, w, _MM_SHUFFLE(1, 0, 3, 2));
-    const __m128 q23q01 = _mm_shuffle_ps(q, q, _MM_SHUFFLE(1, 0, 3, 2));
-    // c0 = e8*e13 - e9*e12, s0 = e0*e5 - e1*e4, c1 = e8*e14 - e10*e12, s1 = e0*e6 - e2*e4
-    const __m128 cs01 = _mm_sub_ps(_mm_mul_ps(p01p01, r23w01), _mm_mul_ps(p23q01, r01r01));
-    // c2 = e8*e15 - e11*e12, s2 = e0*e7 - e3*e4, c3 = e9*e14 - e10*e13, s3 = e1*e6 - e2*e5
-    const __m128 cs23 = _mm_sub_ps(_mm_mul_ps(p, w23w01), _mm_mul_ps(q23q01, r));
-    // c4 = e9*e15 - e11*e13, s4 = e1*e7 - e3*e5, c5 = e10*e15 - e11*e14, s5 = e2*e7 - e3*e6
-    const __m128 cs45 = _mm_sub_ps(_mm_mul_ps(p23q01, _mm_movehl_ps(w, w)),
-                                   _mm_mul_ps(_mm_movehl_ps(q, q), r23w01));
-    return {cs01, cs23, cs45};
+// Rows 0 and 2, and rows 1 and 3, interleaved: the same four vectors serve the
+// minors and the adjugate.
+struct PairsF {
+    __m128 a02lo, a02hi, a13lo, a13hi;
+};
+
+KMATRIX_SSE2_INLINE PairsF Interleave(const RowsF& m) {
+    return {_mm_unpacklo_ps(m.r0, m.r2),   // e0 e8  e1 e9
+            _mm_unpackhi_ps(m.r0, m.r2),   // e2 e10 e3 e11
+            _mm_unpacklo_ps(m.r1, m.r3),   // e4 e12 e5 e13
+            _mm_unpackhi_ps(m.r1, m.r3)};  // e6 e14 e7 e15
+}
+
+KMATRIX_SSE2_INLINE MinorsF ComputeMinors(const PairsF& a) {
+    const __m128 p01p01 = _mm_movelh_ps(a.a02lo, a.a02lo);  // e0 e8 e0 e8
+    const __m128 r01r01 = _mm_movelh_ps(a.a13lo, a.a13lo);  // e4 e12 e4 e12
+    const __m128 p23q01 = _mm_shuffle_ps(a.a02lo, a.a02hi, _MM_SHUFFLE(1, 0, 3, 2));  // e1 e9 e2 e10
+    const __m128 r23w01 = _mm_shuffle_ps(a.a13lo, a.a13hi, _MM_SHUFFLE(1, 0, 3, 2));  // e5 e13 e6 e14
+    const __m128 w23w01 = _mm_shuffle_ps(a.a13hi, a.a13hi, _MM_SHUFFLE(1, 0, 3, 2));  // e7 e15 e6 e14
+    const __m128 q23q01 = _mm_shuffle_ps(a.a02hi, a.a02hi, _MM_SHUFFLE(1, 0, 3, 2));  // e3 e11 e2 e10
+    // s0 = e0*e5 - e1*e4, c0 = e8*e13 - e9*e12, s1 = e0*e6 - e2*e4, c1 = e8*e14 - e10*e12
+    const __m128 sc01 = _mm_sub_ps(_mm_mul_ps(p01p01, r23w01), _mm_mul_ps(p23q01, r01r01));
+    // s2 = e0*e7 - e3*e4, c2 = e8*e15 - e11*e12, s3 = e1*e6 - e2*e5, c3 = e9*e14 - e10*e13
+    const __m128 sc23 = _mm_sub_ps(_mm_mul_ps(a.a02lo, w23w01), _mm_mul_ps(q23q01, a.a13lo));
+    // s4 = e1*e7 - e3*e5, c4 = e9*e15 - e11*e13, s5 = e2*e7 - e3*e6, c5 = e10*e15 - e11*e14
+    const __m128 sc45 = _mm_sub_ps(_mm_mul_ps(p23q01, _mm_movehl_ps(a.a13hi, a.a13hi)),
+                                   _mm_mul_ps(_mm_movehl_ps(a.a02hi, a.a02hi), r23w01));
+    return {sc01, sc23, sc45};
 }
 
 // ((((s0*c5 - s1*c4) + s2*c3) + s3*c2) - s4*c1) + s5*c0: the six products side
 // by side, the sum in order.
 KMATRIX_SSE2_INLINE float DeterminantFromMinors(const MinorsF& k) {
-    const __m128 s0123 = _mm_shuffle_ps(k.cs01, k.cs23, _MM_SHUFFLE(3, 1, 3, 1));
-    const __m128 c5432 = _mm_shuffle_ps(k.cs45, k.cs23, _MM_SHUFFLE(0, 2, 0, 2));
-    const __m128 s45c10 = _mm_shuffle_ps(k.cs45, k.cs01, _MM_SHUFFLE(0, 2, 3, 1));
+    const __m128 s0123 = _mm_shuffle_ps(k.sc01, k.sc23, _MM_SHUFFLE(2, 0, 2, 0));
+    const __m128 c5432 = _mm_shuffle_ps(k.sc45, k.sc23, _MM_SHUFFLE(1, 3, 1, 3));
+    const __m128 s45c10 = _mm_shuffle_ps(k.sc45, k.sc01, _MM_SHUFFLE(1, 3, 2, 0));
+    const __m128 p = _mm_mul_ps(s0123, c5432);
+    const __m128 q = _mm_mul_ps(s45c10, _mm_movehl_ps(s45c10, s45c10));  // s4*c1, s5*c0
+    return ((((Lane<0>(p) - Lane<1>(p)) + Lane<2>(p)) + Lane<3>(p)) - Lane<0>(q)) + Lane<1>(q);
+}
+
+// The determinant alone needs each upper minor only beside its complement, so
+// it builds (s0, s1, s2, s3), (c5, c4, c3, c2) and (s4, s5, c1, c0) straight
+// from the rows, one shuffle per operand vector; the products and the sum are
+// those of DeterminantFromMinors.
+KMATRIX_SSE2_INLINE float Determinant(const RowsF& m) {
+    const auto minor = [](__m128 a, __m128 b, __m128 c, __m128 d) {
+        return _mm_sub_ps(_mm_mul_ps(a, b), _mm_mul_ps(c, d));
+    };
+    // s0 = e0*e5 - e1*e4, s1 = e0*e6 - e2*e4, s2 = e0*e7 - e3*e4, s3 = e1*e6 - e2*e5
+    const __m128 s0123 = minor(_mm_shuffle_ps(m.r0, m.r0, _MM_SHUFFLE(1, 0, 0, 0)),
+                               _mm_shuffle_ps(m.r1, m.r1, _MM_SHUFFLE(2, 3, 2, 1)),
+                               _mm_shuffle_ps(m.r0, m.r0, _MM_SHUFFLE(2, 3, 2, 1)),
+                               _mm_shuffle_ps(m.r1, m.r1, _MM_SHUFFLE(1, 0, 0, 0)));
+    // c5 = e10*e15 - e11*e14, c4 = e9*e15 - e11*e13, c3 = e9*e14 - e10*e13, c2 = e8*e15 - e11*e12
+    const __m128 c5432 = minor(_mm_shuffle_ps(m.r2, m.r2, _MM_SHUFFLE(0, 1, 1, 2)),
+                               _mm_shuffle_ps(m.r3, m.r3, _MM_SHUFFLE(3, 2, 3, 3)),
+                               _mm_shuffle_ps(m.r2, m.r2, _MM_SHUFFLE(3, 2, 3, 3)),
+                               _mm_shuffle_ps(m.r3, m.r3, _MM_SHUFFLE(0, 1, 1, 2)));
+    // s4 = e1*e7 - e3*e5, s5 = e2*e7 - e3*e6, c1 = e8*e14 - e10*e12, c0 = e8*e13 - e9*e12
+    const __m128 s45c10 = minor(_mm_shuffle_ps(m.r0, m.r2, _MM_SHUFFLE(0, 0, 2, 1)),
+                                _mm_shuffle_ps(m.r1, m.r3, _MM_SHUFFLE(1, 2, 3, 3)),
+                                _mm_shuffle_ps(m.r0, m.r2, _MM_SHUFFLE(1, 2, 3, 3)),
+                                _mm_shuffle_ps(m.r1, m.r3, _MM_SHUFFLE(0, 0, 2, 1)));
     const __m128 p = _mm_mul_ps(s0123, c5432);
     const __m128 q = _mm_mul_ps(s45c10, _mm_movehl_ps(s45c10, s45c10));  // s4*c1, s5*c0
     return ((((Lane<0>(p) - Lane<1>(p)) + Lane<2>(p)) + Lane<3>(p)) - Lane<0>(q)) + Lane<1>(q);
@@ -59,7 +96,7 @@ KMATRIX_SSE2_INLINE float DeterminantFromMinors(const MinorsF& k) {
 
 KMATRIX_SSE2_INLINE KReturn ComputeDeterminant(const KMat4F& m, float* out) {
     if (!out) return FAILURE;
-    *out = DeterminantFromMinors(ComputeMinors(Load(m)));
+    *out = Determinant(Load(m));
     return SUCCESS;
 }
 
@@ -67,18 +104,15 @@ KMATRIX_SSE2_INLINE KReturn ComputeDeterminant(const KMat4F& m, float* out) {
 //   even = (o0, o2, o8, o10) and (o5, o7, o13, o15): (x1*k1 - x2*k2) + x3*k3,
 //   odd  = (o1, o3, o9, o11) and (o4, o6, o12, o14): (x2*k2 - x1*k1) - x3*k3,
 // then interleaved into rows.
-KMATRIX_SSE2_INLINE RowsF Adjugate(const RowsF& m, const MinorsF& k) {
-    const __m128 a02lo = _mm_unpacklo_ps(m.r0, m.r2);  // e0 e8  e1 e9
-    const __m128 a02hi = _mm_unpackhi_ps(m.r0, m.r2);  // e2 e10 e3 e11
-    const __m128 a13lo = _mm_unpacklo_ps(m.r1, m.r3);  // e4 e12 e5 e13
-    const __m128 a13hi = _mm_unpackhi_ps(m.r1, m.r3);  // e6 e14 e7 e15
+KMATRIX_SSE2_INLINE RowsF Adjugate(const PairsF& a, const MinorsF& k) {
+    const __m128 a02lo = a.a02lo, a02hi = a.a02hi, a13lo = a.a13lo, a13hi = a.a13hi;
 
-    const __m128 k1a = _mm_shuffle_ps(k.cs45, k.cs45, _MM_SHUFFLE(1, 0, 3, 2));  // c5 s5 c4 s4
-    const __m128 k2a = _mm_movelh_ps(k.cs45, k.cs23);                            // c4 s4 c2 s2
-    const __m128 k3a = _mm_shuffle_ps(k.cs23, k.cs01, _MM_SHUFFLE(1, 0, 3, 2));  // c3 s3 c0 s0
-    const __m128 k1b = _mm_movehl_ps(k.cs23, k.cs45);                            // c5 s5 c3 s3
-    const __m128 k2b = _mm_shuffle_ps(k.cs23, k.cs01, _MM_SHUFFLE(3, 2, 1, 0));  // c2 s2 c1 s1
-    const __m128 k3b = _mm_shuffle_ps(k.cs01, k.cs01, _MM_SHUFFLE(1, 0, 3, 2));  // c1 s1 c0 s0
+    const __m128 k1a = _mm_shuffle_ps(k.sc45, k.sc45, _MM_SHUFFLE(0, 1, 2, 3));  // c5 s5 c4 s4
+    const __m128 k2a = _mm_shuffle_ps(k.sc45, k.sc23, _MM_SHUFFLE(0, 1, 0, 1));  // c4 s4 c2 s2
+    const __m128 k3a = _mm_shuffle_ps(k.sc23, k.sc01, _MM_SHUFFLE(0, 1, 2, 3));  // c3 s3 c0 s0
+    const __m128 k1b = _mm_shuffle_ps(k.sc45, k.sc23, _MM_SHUFFLE(2, 3, 2, 3));  // c5 s5 c3 s3
+    const __m128 k2b = _mm_shuffle_ps(k.sc23, k.sc01, _MM_SHUFFLE(2, 3, 0, 1));  // c2 s2 c1 s1
+    const __m128 k3b = _mm_shuffle_ps(k.sc01, k.sc01, _MM_SHUFFLE(0, 1, 2, 3));  // c1 s1 c0 s0
 
     const auto even = [](__m128 x1, __m128 k1, __m128 x2, __m128 k2, __m128 x3, __m128 k3) {
         return _mm_add_ps(_mm_sub_ps(_mm_mul_ps(x1, k1), _mm_mul_ps(x2, k2)), _mm_mul_ps(x3, k3));
@@ -111,11 +145,11 @@ KMATRIX_SSE2_INLINE RowsF Adjugate(const RowsF& m, const MinorsF& k) {
 template <class Self>
 KMATRIX_SSE2_INLINE KReturn InvertMatrix(Self& self, const KMat4F& m, KMat4F* out) {
     if (!out) return FAILURE;
-    const RowsF _m = Load(m);
-    const MinorsF minors = ComputeMinors(_m);
+    const PairsF pairs = Interleave(Load(m));
+    const MinorsF minors = ComputeMinors(pairs);
     const float det = DeterminantFromMinors(minors);
     if (NearlyEqualT(det, 0.0f)) return FAILURE;
-    Store(out, Adjugate(_m, minors));
+    Store(out, Adjugate(pairs, minors));
     const float reciprocal = 1.0f / det;
     kmx::MultiplyByScalar(self, *out, reciprocal, out);
     return SUCCESS;
@@ -191,7 +225,7 @@ KMATRIX_SSE2_INLINE RowsD Adjugate(const RowsD& m, const MinorsD& k) {
 template <class Self>
 KMATRIX_SSE2_INLINE KReturn InvertMatrix(Self& self, const KMat4D& m, KMat4D* out) {
     if (!out) return FAILURE;
-    const RowsD _m = Load(m);
+    const RowsD _m = LoadWhole(m);
     const MinorsD minors = ComputeMinors(_m);
     const double det = DeterminantFromMinors(minors);
     if (NearlyEqualT(det, 0.0)) return FAILURE;

@@ -86,6 +86,21 @@ inline RowsD Load(const KMat4D& m) {
     return d;
 }
 
+// The same, for an operation whose registers run short: GCC then drops the
+// loaded halves and reloads them from the argument as 8-byte pairs (movq and
+// movhpd), the partial reads of a 16-byte store that Load16 is there to avoid.
+// The load inside the asm cannot be redone that way; it is spilled instead.
+inline RowsD LoadWhole(const KMat4D& m) {
+    RowsD d;
+#if defined(__GNUC__)
+    for (int i = 0; i < 8; ++i)
+        __asm__("movupd %1, %0" : "=x"(d.h[i]) : "m"(*reinterpret_cast<const __m128d_u*>(m.e + 2 * i)));
+#else
+    for (int i = 0; i < 8; ++i) d.h[i] = Load16(m.e + 2 * i);
+#endif
+    return d;
+}
+
 inline void Store(KMat4D* out, const RowsD& m) {
     for (int i = 0; i < 8; ++i) _mm_storeu_pd(out->e + 2 * i, m.h[i]);
 }
