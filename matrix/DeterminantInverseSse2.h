@@ -194,13 +194,27 @@ KMATRIX_SSE2_INLINE KReturn ComputeDeterminant(const KMat4D& m, double* out) {
     return SUCCESS;
 }
 
+// The same minors from the pairs the adjugate takes, n_j = (e[j], e[8+j]) and
+// m_j = (e[4+j], e[12+j]): each comes out as (si, ci) and is swapped into
+// place, which costs fewer shuffles and registers than pairing the rows twice.
+KMATRIX_SSE2_INLINE MinorsD ComputeMinors(const __m128d (&n)[4], const __m128d (&m)[4]) {
+    const auto minor = [](__m128d a, __m128d b, __m128d c, __m128d d) {
+        const __m128d sc = _mm_sub_pd(_mm_mul_pd(a, b), _mm_mul_pd(c, d));
+        return _mm_shuffle_pd(sc, sc, 1);
+    };
+    return {{minor(n[0], m[1], n[1], m[0]),     // columns 0, 1
+             minor(n[0], m[2], n[2], m[0]),     // columns 0, 2
+             minor(n[0], m[3], n[3], m[0]),     // columns 0, 3
+             minor(n[1], m[2], n[2], m[1]),     // columns 1, 2
+             minor(n[1], m[3], n[3], m[1]),     // columns 1, 3
+             minor(n[2], m[3], n[3], m[2])}};   // columns 2, 3
+}
+
 // Pairs of cofactors (o[i], o[i+2]) from the pairs of elements n_j = (e[j], e[8+j])
 // and m_j = (e[4+j], e[12+j]), patterns as in the float form.
-KMATRIX_SSE2_INLINE RowsD Adjugate(const RowsD& m, const MinorsD& k) {
-    const __m128d n0 = _mm_unpacklo_pd(m.h[0], m.h[4]), n1 = _mm_unpackhi_pd(m.h[0], m.h[4]);
-    const __m128d n2 = _mm_unpacklo_pd(m.h[1], m.h[5]), n3 = _mm_unpackhi_pd(m.h[1], m.h[5]);
-    const __m128d m0 = _mm_unpacklo_pd(m.h[2], m.h[6]), m1 = _mm_unpackhi_pd(m.h[2], m.h[6]);
-    const __m128d m2 = _mm_unpacklo_pd(m.h[3], m.h[7]), m3 = _mm_unpackhi_pd(m.h[3], m.h[7]);
+KMATRIX_SSE2_INLINE RowsD Adjugate(const __m128d (&n)[4], const __m128d (&mm)[4], const MinorsD& k) {
+    const __m128d n0 = n[0], n1 = n[1], n2 = n[2], n3 = n[3];
+    const __m128d m0 = mm[0], m1 = mm[1], m2 = mm[2], m3 = mm[3];
     const __m128d* cs = k.cs;
     const auto even = [](__m128d x1, __m128d k1, __m128d x2, __m128d k2, __m128d x3, __m128d k3) {
         return _mm_add_pd(_mm_sub_pd(_mm_mul_pd(x1, k1), _mm_mul_pd(x2, k2)), _mm_mul_pd(x3, k3));
@@ -226,10 +240,14 @@ template <class Self>
 KMATRIX_SSE2_INLINE KReturn InvertMatrix(Self& self, const KMat4D& m, KMat4D* out) {
     if (!out) return FAILURE;
     const RowsD _m = LoadWhole(m);
-    const MinorsD minors = ComputeMinors(_m);
+    const __m128d n[4] = {_mm_unpacklo_pd(_m.h[0], _m.h[4]), _mm_unpackhi_pd(_m.h[0], _m.h[4]),
+                          _mm_unpacklo_pd(_m.h[1], _m.h[5]), _mm_unpackhi_pd(_m.h[1], _m.h[5])};
+    const __m128d mm[4] = {_mm_unpacklo_pd(_m.h[2], _m.h[6]), _mm_unpackhi_pd(_m.h[2], _m.h[6]),
+                           _mm_unpacklo_pd(_m.h[3], _m.h[7]), _mm_unpackhi_pd(_m.h[3], _m.h[7])};
+    const MinorsD minors = ComputeMinors(n, mm);
     const double det = DeterminantFromMinors(minors);
     if (NearlyEqualT(det, 0.0)) return FAILURE;
-    Store(out, Adjugate(_m, minors));
+    Store(out, Adjugate(n, mm, minors));
     const double reciprocal = 1.0 / det;
     kmx::MultiplyByScalar(self, *out, reciprocal, out);
     return SUCCESS;
