@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "KMatrix.h"
+#include "Operations.h"
 
 namespace kmtest {
 
@@ -64,92 +66,62 @@ struct Inputs {
 
 }  // namespace detail
 
+namespace detail {
+
+// The 23 operations of one precision, in slot order, each with its code and
+// its output appended. Inputs are drawn from the stream first.
+template <class S>
+void RunPrecision(KMatrix& m, InputStream& in, Record& record, const AfterCall& after) {
+    using Ops = Operations<S>;
+    using M = typename Ops::M;
+    using V = typename Ops::V;
+    using Q = typename Ops::Q;
+    const Inputs<M, V, Q, S> x(in);
+    const char* const suffix = sizeof(S) == sizeof(float) ? "F" : "D";
+
+    // out starts as the given value, so an output left unwritten shows too.
+    auto call = [&](const char* name, auto out, auto member, auto... args) {
+        Append(record, (m.*member)(args..., &out));
+        Append(record, out);
+        if (after) after((std::string(name) + suffix).c_str());
+    };
+    const M mat{};  // all +0
+    const V vec{};
+    const Q quat{};
+    const S scalar = 0;
+
+    call("AddMatrices", mat, Ops::Add, x.a, x.b);
+    call("SubtractMatrices", mat, Ops::Subtract, x.a, x.b);
+    call("MultiplyMatrices", mat, Ops::Multiply, x.a, x.b);
+    call("TransformVector", vec, Ops::Transform, x.a, x.v);
+    call("MatrixFromQuaternion", mat, Ops::FromQuaternion, x.q);
+    call("MultiplyByScalar", mat, Ops::Scale, x.a, x.s0);
+    call("ComputeDeterminant", scalar, Ops::Determinant, x.a);
+    call("TransposeMatrix", mat, Ops::Transpose, x.a);
+    call("InvertMatrix", mat, Ops::Invert, x.a);
+    call("MakeIdentity", mat, Ops::Identity);
+    call("ExtractRotation", quat, Ops::ExtractRotation, x.a);
+    call("ExtractTranslation", vec, Ops::ExtractTranslation, x.a);
+    call("ExtractScale", vec, Ops::ExtractScale, x.a);
+    call("RotateX", mat, Ops::RotateX, x.a, x.s0);
+    call("RotateY", mat, Ops::RotateY, x.a, x.s1);
+    call("RotateZ", mat, Ops::RotateZ, x.a, x.s2);
+    call("MakeYawPitchRoll", mat, Ops::YawPitchRoll, x.s0, x.s1, x.s2);
+    call("MakeAxisAngleRotation", mat, Ops::AxisAngle, x.v, x.s3);
+    call("ApplyTranslation", mat, Ops::Translate, x.a, x.v);
+    call("ApplyScale", mat, Ops::ApplyScale, x.a, x.v);
+    call("LerpMatrices", mat, Ops::Lerp, x.a, x.b, x.s0);
+    call("MakePerspectiveLH", mat, Ops::Perspective, x.s0, x.s1, x.s2, x.s3);
+    call("MakeLookAtLH", mat, Ops::LookAt, x.v, V{x.s0, x.s1, x.s2, 0}, V{x.q.x, x.q.y, x.q.z, 0});
+}
+
+}  // namespace detail
+
 // Appends, for each call in slot order, the result code and the output.
 inline void RunWorkload(KMatrix& m, uint32_t seed, Record& record, const AfterCall& after = {}) {
-    using namespace KX::MATH;
-    using detail::Append;
     InputStream in(seed);
-    auto note = [&](const char* name, KX::KReturn code) {
-        Append(record, code);
-        if (after) after(name);
-    };
-
-#define KMTEST_CALL(name, out, ...)              \
-    do {                                         \
-        auto result = out;                       \
-        note(#name, m.name(__VA_ARGS__, &result)); \
-        Append(record, result);                  \
-    } while (0)
-
-    {
-        const detail::Inputs<KMat4F, KVec4F, KQuatF, float> f(in);
-        const KMat4F mat = kZeroF;
-        const KVec4F vec{};
-        const KQuatF quat{};
-        float scalar = 0;
-        KMTEST_CALL(AddMatricesF, mat, f.a, f.b);
-        KMTEST_CALL(SubtractMatricesF, mat, f.a, f.b);
-        KMTEST_CALL(MultiplyMatricesF, mat, f.a, f.b);
-        KMTEST_CALL(TransformVectorF, vec, f.a, f.v);
-        KMTEST_CALL(MatrixFromQuaternionF, mat, f.q);
-        KMTEST_CALL(MultiplyByScalarF, mat, f.a, f.s0);
-        KMTEST_CALL(ComputeDeterminantF, scalar, f.a);
-        KMTEST_CALL(TransposeMatrixF, mat, f.a);
-        KMTEST_CALL(InvertMatrixF, mat, f.a);
-        {
-            KMat4F out = mat;
-            note("MakeIdentityF", m.MakeIdentityF(&out));
-            Append(record, out);
-        }
-        KMTEST_CALL(ExtractRotationF, quat, f.a);
-        KMTEST_CALL(ExtractTranslationF, vec, f.a);
-        KMTEST_CALL(ExtractScaleF, vec, f.a);
-        KMTEST_CALL(RotateXF, mat, f.a, f.s0);
-        KMTEST_CALL(RotateYF, mat, f.a, f.s1);
-        KMTEST_CALL(RotateZF, mat, f.a, f.s2);
-        KMTEST_CALL(MakeYawPitchRollF, mat, f.s0, f.s1, f.s2);
-        KMTEST_CALL(MakeAxisAngleRotationF, mat, f.v, f.s3);
-        KMTEST_CALL(ApplyTranslationF, mat, f.a, f.v);
-        KMTEST_CALL(ApplyScaleF, mat, f.a, f.v);
-        KMTEST_CALL(LerpMatricesF, mat, f.a, f.b, f.s0);
-        KMTEST_CALL(MakePerspectiveLHF, mat, f.s0, f.s1, f.s2, f.s3);
-        KMTEST_CALL(MakeLookAtLHF, mat, f.v, KVec4F{f.s0, f.s1, f.s2, 0}, KVec4F{f.q.x, f.q.y, f.q.z, 0});
-    }
-    {
-        const detail::Inputs<KMat4D, KVec4D, KQuatD, double> d(in);
-        const KMat4D mat = kZeroD;
-        const KVec4D vec{};
-        const KQuatD quat{};
-        double scalar = 0;
-        KMTEST_CALL(AddMatricesD, mat, d.a, d.b);
-        KMTEST_CALL(SubtractMatricesD, mat, d.a, d.b);
-        KMTEST_CALL(MultiplyMatricesD, mat, d.a, d.b);
-        KMTEST_CALL(TransformVectorD, vec, d.a, d.v);
-        KMTEST_CALL(MatrixFromQuaternionD, mat, d.q);
-        KMTEST_CALL(MultiplyByScalarD, mat, d.a, d.s0);
-        KMTEST_CALL(ComputeDeterminantD, scalar, d.a);
-        KMTEST_CALL(TransposeMatrixD, mat, d.a);
-        KMTEST_CALL(InvertMatrixD, mat, d.a);
-        {
-            KMat4D out = mat;
-            note("MakeIdentityD", m.MakeIdentityD(&out));
-            Append(record, out);
-        }
-        KMTEST_CALL(ExtractRotationD, quat, d.a);
-        KMTEST_CALL(ExtractTranslationD, vec, d.a);
-        KMTEST_CALL(ExtractScaleD, vec, d.a);
-        KMTEST_CALL(RotateXD, mat, d.a, d.s0);
-        KMTEST_CALL(RotateYD, mat, d.a, d.s1);
-        KMTEST_CALL(RotateZD, mat, d.a, d.s2);
-        KMTEST_CALL(MakeYawPitchRollD, mat, d.s0, d.s1, d.s2);
-        KMTEST_CALL(MakeAxisAngleRotationD, mat, d.v, d.s3);
-        KMTEST_CALL(ApplyTranslationD, mat, d.a, d.v);
-        KMTEST_CALL(ApplyScaleD, mat, d.a, d.v);
-        KMTEST_CALL(LerpMatricesD, mat, d.a, d.b, d.s0);
-        KMTEST_CALL(MakePerspectiveLHD, mat, d.s0, d.s1, d.s2, d.s3);
-        KMTEST_CALL(MakeLookAtLHD, mat, d.v, KVec4D{d.s0, d.s1, d.s2, 0}, KVec4D{d.q.x, d.q.y, d.q.z, 0});
-    }
-#undef KMTEST_CALL
+    detail::RunPrecision<float>(m, in, record, after);
+    detail::RunPrecision<double>(m, in, record, after);
 }
 
 }  // namespace kmtest
