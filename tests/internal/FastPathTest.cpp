@@ -22,6 +22,7 @@
 #include "ProductTransform.h"
 #include "Projection.h"
 #include "Rotations.h"
+#include "Sse2.h"
 #include "TranslationScaling.h"
 #include "View.h"
 
@@ -369,6 +370,9 @@ const std::vector<Case>& AllCases() {
 class FastPath : public testing::TestWithParam<size_t> {};
 
 TEST_P(FastPath, SameBitsAsTheReference) {
+    // Without fast paths (not x86, or KMATRIX_SCALAR_ONLY) the library's
+    // members are the scalar templates themselves: nothing to compare.
+    if (!KMATRIX_SSE2) GTEST_SKIP() << "this build has no fast paths";
     const Case& c = AllCases()[GetParam()];
     KMatirxCpp* library = new KMatirxCpp;
     ReferenceMatrix reference;
