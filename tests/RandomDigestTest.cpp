@@ -47,23 +47,23 @@ public:
     S Value() {
         const uint64_t r = Bits64();
         const unsigned kind = hostile_ ? static_cast<unsigned>(r >> 60) : 0;
-        return kind < 10 ? Finite<S>(r, 8) : kind == 10 ? Finite<S>(r, 40) : Special<S>(kind, r);
+        if (kind < 10) return Finite<S>(r, Bits64(), 8);
+        if (kind == 10) return Finite<S>(r, Bits64(), 40);
+        return Special<S>(kind, r);
     }
 
 private:
-    // Sign, exponent within [-span, 3) and mantissa from r.
+    // Sign and exponent (within [-span, 3)) from r, the mantissa from m.
     template <class S>
-    static S Finite(uint64_t r, int span) {
-        const int exponent = static_cast<int>((r >> 32) % static_cast<uint64_t>(span + 3)) - span;
+    static S Finite(uint64_t r, uint64_t m, int span) {
+        const int exponent = static_cast<int>(r % static_cast<uint64_t>(span + 3)) - span;
+        const uint64_t sign = (r >> 59) & 1;
         if constexpr (sizeof(S) == 4) {
-            const uint32_t bits = static_cast<uint32_t>((r >> 59) & 1) << 31 |
-                                  static_cast<uint32_t>(exponent + 127) << 23 |
-                                  static_cast<uint32_t>(r & 0x7fffff);
-            return FloatFromBits(bits);
+            return FloatFromBits(static_cast<uint32_t>(sign << 31 | static_cast<uint64_t>(exponent + 127) << 23 |
+                                                       (m & 0x7fffff)));
         } else {
-            const uint64_t bits = ((r >> 59) & 1) << 63 | static_cast<uint64_t>(exponent + 1023) << 52 |
-                                  ((r & 0xffffffffull) << 20 | ((r >> 32) & 0xfffff));
-            return DoubleFromBits(bits);
+            return DoubleFromBits(sign << 63 | static_cast<uint64_t>(exponent + 1023) << 52 |
+                                  (m & 0xfffffffffffffull));
         }
     }
 
@@ -206,52 +206,52 @@ using F = Sweeps<float>;
 using D = Sweeps<double>;
 
 const Row kRows[] = {
-    {"AddMatricesF", F::Add, false, 0x9def26b2a8c96a96},
-    {"SubtractMatricesF", F::Subtract, false, 0x5b0bfa4aa90e58ec},
-    {"MultiplyMatricesF", F::Multiply, false, 0x0f014156e3a1cbf3},
-    {"TransformVectorF", F::Transform, false, 0xdf2be450b062c8af},
-    {"MatrixFromQuaternionF", F::FromQuaternion, false, 0x50cccaed11edb0cc},
-    {"MultiplyByScalarF", F::Scale, false, 0x01bf5eab9e7ed1f7},
-    {"ComputeDeterminantF", F::Determinant, false, 0x2ff63732410eeebb},
-    {"TransposeMatrixF", F::Transpose, false, 0x84412dd25351b558},
-    {"InvertMatrixF", F::Invert, false, 0xedcd77142e284e36},
+    {"AddMatricesF", F::Add, false, 0xe599182516dc8bb3},
+    {"SubtractMatricesF", F::Subtract, false, 0x6a6859e9ac0856c2},
+    {"MultiplyMatricesF", F::Multiply, false, 0xc7ba1d43b24234f6},
+    {"TransformVectorF", F::Transform, false, 0x36c517692190809e},
+    {"MatrixFromQuaternionF", F::FromQuaternion, false, 0xd2de6be007f8ffba},
+    {"MultiplyByScalarF", F::Scale, false, 0xbd1fff6b7bbc7024},
+    {"ComputeDeterminantF", F::Determinant, false, 0x8cd16a5b98f6dee9},
+    {"TransposeMatrixF", F::Transpose, false, 0x608c2f3e8f487cfe},
+    {"InvertMatrixF", F::Invert, false, 0x2c350922dda45daf},
     {"MakeIdentityF", F::Identity, false, 0x9141d09e04d72325},
-    {"ExtractRotationF", F::ExtractRotation, false, 0x7b9a2810ae6da680},
-    {"ExtractTranslationF", F::ExtractTranslation, false, 0x6c590dc1e5bcee8d},
-    {"ExtractScaleF", F::ExtractScale, false, 0x6ef15d91fb3d238d},
-    {"RotateXF", F::RotateX, true, 0x928a2d8e73fd9515},
-    {"RotateYF", F::RotateY, true, 0xc8c13b4dc9dd6044},
-    {"RotateZF", F::RotateZ, true, 0x9c7f26065ca1804d},
-    {"MakeYawPitchRollF", F::YawPitchRoll, true, 0xb16760b4c1b9e014},
-    {"MakeAxisAngleRotationF", F::AxisAngle, true, 0x82b230b46e9c69c6},
-    {"ApplyTranslationF", F::Translate, false, 0x471857cea5d3a497},
-    {"ApplyScaleF", F::ApplyScale, false, 0x10556aa5a9d3f68c},
-    {"LerpMatricesF", F::Lerp, false, 0xa26c3a2d729c534d},
-    {"MakePerspectiveLHF", F::Perspective, true, 0x1f33c2ab16c6c641},
-    {"MakeLookAtLHF", F::LookAt, false, 0xc608bbbe2b3f2b4d},
-    {"AddMatricesD", D::Add, false, 0xecbe3e4be8a0e741},
-    {"SubtractMatricesD", D::Subtract, false, 0x56adcf9272c9eace},
-    {"MultiplyMatricesD", D::Multiply, false, 0x01b3dcb6b6c064e6},
-    {"TransformVectorD", D::Transform, false, 0x6d5bb458cdcc52b3},
-    {"MatrixFromQuaternionD", D::FromQuaternion, false, 0x32ca46da8c3f0bf9},
-    {"MultiplyByScalarD", D::Scale, false, 0x4412d9069bf48319},
-    {"ComputeDeterminantD", D::Determinant, false, 0x9bcf073d8342ce0e},
-    {"TransposeMatrixD", D::Transpose, false, 0x0e800a314f9c6cf6},
-    {"InvertMatrixD", D::Invert, false, 0x13b9faa96aa8ada5},
+    {"ExtractRotationF", F::ExtractRotation, false, 0x8f1fe0c3d7afc23c},
+    {"ExtractTranslationF", F::ExtractTranslation, false, 0x7fb965ead717721c},
+    {"ExtractScaleF", F::ExtractScale, false, 0xc7089efbb4c4f25a},
+    {"RotateXF", F::RotateX, true, 0x2b8750027ba8037b},
+    {"RotateYF", F::RotateY, true, 0x36b35ac2a5ffece9},
+    {"RotateZF", F::RotateZ, true, 0xaadd6ebff139355f},
+    {"MakeYawPitchRollF", F::YawPitchRoll, true, 0x1838dd2d258dda1e},
+    {"MakeAxisAngleRotationF", F::AxisAngle, true, 0xef53b099ef7a0438},
+    {"ApplyTranslationF", F::Translate, false, 0xc0065810281f81dc},
+    {"ApplyScaleF", F::ApplyScale, false, 0xe7d1bc77f5faa5ea},
+    {"LerpMatricesF", F::Lerp, false, 0x83e691e5f58b7db9},
+    {"MakePerspectiveLHF", F::Perspective, true, 0x07e4660095b097ae},
+    {"MakeLookAtLHF", F::LookAt, false, 0x28f30c6fc55633e8},
+    {"AddMatricesD", D::Add, false, 0x15c68ac4a07b847f},
+    {"SubtractMatricesD", D::Subtract, false, 0x30d6b426271e1050},
+    {"MultiplyMatricesD", D::Multiply, false, 0x22ffb1bc224b7524},
+    {"TransformVectorD", D::Transform, false, 0xcd12f464f7584299},
+    {"MatrixFromQuaternionD", D::FromQuaternion, false, 0xe58b00293279ea94},
+    {"MultiplyByScalarD", D::Scale, false, 0x589450f5f01db925},
+    {"ComputeDeterminantD", D::Determinant, false, 0xa7b784c29fc35a21},
+    {"TransposeMatrixD", D::Transpose, false, 0x992882e067fe83c9},
+    {"InvertMatrixD", D::Invert, false, 0x2d37eaf45496451b},
     {"MakeIdentityD", D::Identity, false, 0xbfe3d6b9a8af2325},
-    {"ExtractRotationD", D::ExtractRotation, false, 0xc30926d7d2ac085b},
-    {"ExtractTranslationD", D::ExtractTranslation, false, 0x8786ae068ea00d58},
-    {"ExtractScaleD", D::ExtractScale, false, 0x6ae5388848030d7b},
-    {"RotateXD", D::RotateX, true, 0x809ca19955360aee},
-    {"RotateYD", D::RotateY, true, 0x78ac0cdc2f31f5f2},
-    {"RotateZD", D::RotateZ, true, 0x4652b7ed6c5e263f},
-    {"MakeYawPitchRollD", D::YawPitchRoll, true, 0xe14ba1c39b8e8461},
-    {"MakeAxisAngleRotationD", D::AxisAngle, true, 0xd3a76a02a3561eda},
-    {"ApplyTranslationD", D::Translate, false, 0x8d7b1157b73e0450},
-    {"ApplyScaleD", D::ApplyScale, false, 0xea40fe54f8202ddd},
-    {"LerpMatricesD", D::Lerp, false, 0xc4861d7e2af8b299},
-    {"MakePerspectiveLHD", D::Perspective, true, 0x2a014e928f76b7bd},
-    {"MakeLookAtLHD", D::LookAt, false, 0x50827c832654ad6e},
+    {"ExtractRotationD", D::ExtractRotation, false, 0xeed71ea9db99c44f},
+    {"ExtractTranslationD", D::ExtractTranslation, false, 0x70f60e4a020edfdf},
+    {"ExtractScaleD", D::ExtractScale, false, 0xc27b9bcc36d57a04},
+    {"RotateXD", D::RotateX, true, 0x9b219af6e7e71c05},
+    {"RotateYD", D::RotateY, true, 0xbf3e4392be104a25},
+    {"RotateZD", D::RotateZ, true, 0x3f162834d6613b03},
+    {"MakeYawPitchRollD", D::YawPitchRoll, true, 0x73d077217f359cc2},
+    {"MakeAxisAngleRotationD", D::AxisAngle, true, 0x0b7ce6c7d6a37e74},
+    {"ApplyTranslationD", D::Translate, false, 0x15d6fb4a4f8f7a88},
+    {"ApplyScaleD", D::ApplyScale, false, 0x3265b2a09cd0ade3},
+    {"LerpMatricesD", D::Lerp, false, 0xb7fb44c844da30a7},
+    {"MakePerspectiveLHD", D::Perspective, true, 0xc5801cdbbdca8fce},
+    {"MakeLookAtLHD", D::LookAt, false, 0x13ff147ef59eed47},
 };
 
 TEST(RandomDigest, EveryOperationGivesTheReferenceBits) {
