@@ -370,7 +370,7 @@ class FastPath : public testing::TestWithParam<size_t> {};
 
 TEST_P(FastPath, SameBitsAsTheReference) {
     const Case& c = AllCases()[GetParam()];
-    KMatirxCpp* library = new KMatirxCpp;
+    KMatirxCpp* library = KMatirxCpp::Create();
     ReferenceMatrix reference;
     const Outcome outcome = c.run(*library, reference);
     library->ReleaseReference();
