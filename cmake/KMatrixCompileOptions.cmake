@@ -38,3 +38,11 @@ set(KMATRIX_LIBRARY_CODE_OPTIONS -fno-exceptions -fno-rtti)
 if(WIN32)
   list(APPEND KMATRIX_LIBRARY_CODE_OPTIONS -fno-asynchronous-unwind-tables)
 endif()
+# UndefinedBehaviorSanitizer's vptr check finds an object's dynamic type
+# through its RTTI, which the library's object has none of, so every call a
+# host makes on it would be reported. With UBSan in the flags the check is
+# left out of every target, and of the hosts the package tests build with
+# these flags.
+if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=[^ ]*(undefined|vptr)")
+  string(APPEND CMAKE_CXX_FLAGS " -fno-sanitize=vptr")
+endif()
