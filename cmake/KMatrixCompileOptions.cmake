@@ -25,3 +25,24 @@ if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86)$")
 endif()
 
 add_compile_options(-Wall -Wextra -Wpedantic)
+
+# The library's own code (kmatrix_core, the factory) throws nothing and asks
+# no type at run time: nothing crosses the interface but result codes. So it
+# is compiled without exceptions and RTTI, and needs no unwinder, no typeinfo
+# and nothing else of the C++ runtime, which its images leave out.
+set(KMATRIX_LIBRARY_CODE_OPTIONS -fno-exceptions -fno-rtti)
+# On Windows the DLL's unwind tables would serve only GCC's own unwinder, and
+# no exception ever passes through the library's frames (it calls nothing of
+# the host's). Linux keeps them: debuggers and profilers walk the stack with
+# them there.
+if(WIN32)
+  list(APPEND KMATRIX_LIBRARY_CODE_OPTIONS -fno-asynchronous-unwind-tables)
+endif()
+# UndefinedBehaviorSanitizer's vptr check finds an object's dynamic type
+# through its RTTI, which the library's object has none of, so every call a
+# host makes on it would be reported. With UBSan in the flags the check is
+# left out of every target, and of the hosts the package tests build with
+# these flags.
+if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=[^ ]*(undefined|vptr)")
+  string(APPEND CMAKE_CXX_FLAGS " -fno-sanitize=vptr")
+endif()

@@ -1,6 +1,4 @@
 // The exported factory, under its decorated C++ name and the plain name.
-#include <new>
-
 #include "KMatirxCpp.h"
 
 namespace KX {
@@ -8,7 +6,7 @@ namespace MATH {
 
 KReturn CreateKMatrix(KMatrix** outMatrix) {
     if (!outMatrix) return INVALID_ARGUMENT;
-    KMatirxCpp* object = new (std::nothrow) KMatirxCpp();
+    KMatirxCpp* object = KMatirxCpp::Create();
     if (!object) return FAILURE;  // outMatrix untouched
     *outMatrix = object;
     return SUCCESS;

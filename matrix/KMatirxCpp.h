@@ -3,13 +3,17 @@
 #pragma once
 
 #include <atomic>
+#include <stddef.h>
 #include <stdint.h>
 
 #include "KMatrix.h"
 
 class KMatirxCpp final : public KX::MATH::KMatrix {
 public:
-    KMatirxCpp() noexcept = default;
+    // A new object with one reference, or null when memory runs out. The
+    // memory comes from the C runtime's heap, not from operator new, so the
+    // library needs no C++ runtime; ReleaseReference gives it back there.
+    static KMatirxCpp* Create() noexcept;
 
     KX::KReturn GetReferenceCount(uint32_t* outCount) noexcept override;
     KX::KReturn AddReference() noexcept override;
@@ -78,9 +82,17 @@ public:
     // drive it, to reach the limits 0 and 0xFFFFFFFF. The shipped library is
     // compiled without this define and has no such member.
     void SetReferenceCountForTesting(uint32_t count) noexcept { m_referenceCount.store(count); }
+
+    // Test-only builds: the heap that Create and the last release use, so a
+    // test can count the allocations and fail one on purpose. Null restores
+    // the C runtime's malloc and free.
+    using AllocateFunction = void* (*)(size_t);
+    using FreeFunction = void (*)(void*);
+    static void SetHeapForTesting(AllocateFunction allocate, FreeFunction release) noexcept;
 #endif
 
 private:
+    KMatirxCpp() noexcept = default;
     ~KMatirxCpp() = default;  // only ReleaseReference destroys
 
     std::atomic<uint32_t> m_referenceCount{1};

@@ -1,7 +1,11 @@
-// The reference-counted base: counts and interface queries.
+// The reference-counted base: the object's memory, counts and interface
+// queries.
 //
 // The limit test and the change are fused into one compare-and-exchange, so
 // a count can neither wrap past 0xFFFFFFFF nor be released below 0.
+#include <new>  // placement new only: it is inline and needs no C++ runtime
+#include <stdlib.h>
+
 #include "KMatirxCpp.h"
 
 using KX::FAILURE;
@@ -9,6 +13,37 @@ using KX::INVALID_ARGUMENT;
 using KX::KReturn;
 using KX::NO_SUCH_INTERFACE;
 using KX::SUCCESS;
+
+namespace {
+
+#if defined(KMATRIX_TESTING_SEAM)
+KMatirxCpp::AllocateFunction g_allocate = malloc;
+KMatirxCpp::FreeFunction g_free = free;
+void* AllocateObject(size_t size) noexcept { return g_allocate(size); }
+void FreeObject(void* block) noexcept { g_free(block); }
+#else
+// msvcrt.dll's heap on Windows, libc's on Linux.
+void* AllocateObject(size_t size) noexcept { return malloc(size); }
+void FreeObject(void* block) noexcept { free(block); }
+#endif
+
+}  // namespace
+
+// malloc aligns to 8 on every target (msvcrt.dll's heap no further).
+static_assert(alignof(KMatirxCpp) <= 8, "the object must fit malloc's alignment");
+
+KMatirxCpp* KMatirxCpp::Create() noexcept {
+    void* block = AllocateObject(sizeof(KMatirxCpp));
+    if (!block) return nullptr;
+    return new (block) KMatirxCpp();
+}
+
+#if defined(KMATRIX_TESTING_SEAM)
+void KMatirxCpp::SetHeapForTesting(AllocateFunction allocate, FreeFunction release) noexcept {
+    g_allocate = allocate ? allocate : malloc;
+    g_free = release ? release : free;
+}
+#endif
 
 KReturn KMatirxCpp::GetReferenceCount(uint32_t* outCount) noexcept {
     if (!outCount) return INVALID_ARGUMENT;
@@ -29,7 +64,10 @@ KReturn KMatirxCpp::ReleaseReference() noexcept {
     do {
         if (count == 0) return FAILURE;
     } while (!m_referenceCount.compare_exchange_weak(count, count - 1));
-    if (count == 1) delete this;  // nothing of the object is touched after this
+    if (count == 1) {  // nothing of the object is touched after this
+        this->~KMatirxCpp();
+        FreeObject(this);
+    }
     return SUCCESS;
 }
 

@@ -374,7 +374,7 @@ TEST_P(FastPath, SameBitsAsTheReference) {
     // members are the scalar templates themselves: nothing to compare.
     if (!KMATRIX_SSE2) GTEST_SKIP() << "this build has no fast paths";
     const Case& c = AllCases()[GetParam()];
-    KMatirxCpp* library = new KMatirxCpp;
+    KMatirxCpp* library = KMatirxCpp::Create();
     ReferenceMatrix reference;
     const Outcome outcome = c.run(*library, reference);
     library->ReleaseReference();
