@@ -4,7 +4,7 @@
 // the product's error term is computed, not taken from an FMA.
 #pragma once
 
-namespace kmx {
+namespace kmx::dd {
 
 struct DoubleDouble {
     double hi;
@@ -68,4 +68,4 @@ inline DoubleDouble Divide(DoubleDouble a, DoubleDouble b) noexcept {
     return QuickTwoSum(q1, remainder.hi / b.hi);
 }
 
-}  // namespace kmx
+}  // namespace kmx::dd

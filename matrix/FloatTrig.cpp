@@ -21,8 +21,12 @@
 
 #include "DoubleDouble.h"
 
-namespace kmx {
+// A namespace of its own: the operations compile as one unity translation
+// unit, where an anonymous namespace would share its names with theirs.
+namespace kmx::float_trig {
 namespace {
+
+using namespace dd;
 
 uint32_t BitsOf(float x) { uint32_t u; std::memcpy(&u, &x, sizeof u); return u; }
 uint64_t BitsOf(double x) { uint64_t u; std::memcpy(&u, &x, sizeof u); return u; }
@@ -178,8 +182,7 @@ Reduced Reduce(uint32_t absBits) {
 // 3. Fast path.
 //
 // Minimax polynomials on |r| <= 0.786 (relative error of the approximation:
-// sin 2^-57.8, cos 2^-53.8), evaluated in double by Horner's rule (a few
-// 2^-53). With r's own 2^-51.9, sin and cos of x come out within 2^-51 and
+// sin 2^-57.8, cos 2^-53.8), evaluated in double (a few 2^-53). With r's own 2^-51.9, sin and cos of x come out within 2^-51 and
 // tan = sin/cos within 2^-49.8: all inside E = 2^-48.
 constexpr double kSin1 = -0x1.5555555555548p-3;
 constexpr double kSin2 = 0x1.111111110f74fp-7;
@@ -195,12 +198,18 @@ constexpr double kCos4 = 0x1.a019f7ff3dbcfp-16;
 constexpr double kCos5 = -0x1.27df3b5c7a727p-22;
 constexpr double kCos6 = 0x1.1b88ae8bb9265p-29;
 
+// Pairs of terms first (Estrin's scheme): half the dependent steps of
+// Horner's rule, which is what an operation waiting on sin and cos sees.
 double SinPolynomial(double r, double r2) {
-    return r + (r * r2) * (kSin1 + r2 * (kSin2 + r2 * (kSin3 + r2 * (kSin4 + r2 * (kSin5 + r2 * kSin6)))));
+    const double r4 = r2 * r2;
+    const double p = (kSin1 + kSin2 * r2) + r4 * ((kSin3 + kSin4 * r2) + r4 * (kSin5 + kSin6 * r2));
+    return r + (r * r2) * p;
 }
 
 double CosPolynomial(double r2) {
-    return 1 + r2 * (kCos1 + r2 * (kCos2 + r2 * (kCos3 + r2 * (kCos4 + r2 * (kCos5 + r2 * kCos6)))));
+    const double r4 = r2 * r2;
+    const double p = (kCos1 + kCos2 * r2) + r4 * ((kCos3 + kCos4 * r2) + r4 * (kCos5 + kCos6 * r2));
+    return 1 + r2 * p;
 }
 
 // Whether (float)y is RN24(RN53(true value)) for a y within E = 2^-48 of it.
@@ -217,21 +226,26 @@ bool RoundsSafely(double y) {
     return dropped - (0x10000000u - kMarginUnits) > 2 * kMarginUnits;
 }
 
-// sin and cos of x from those of r: quadrant k turns (s, c) into
-// (s, c), (c, -s), (-s, -c), (-c, s).
-double SinFromReduced(int quadrant, double r, double r2) {
-    const double y = (quadrant & 1) ? CosPolynomial(r2) : SinPolynomial(r, r2);
-    return (quadrant & 2) ? -y : y;
-}
+// sin, cos and tan of x from the polynomials of r: quadrant k turns (sin r,
+// cos r) into (s, c), (c, -s), (-s, -c), (-c, s). Both polynomials are
+// evaluated and picked by index, with the sign put in by bits: the quadrant
+// of an angle is not predictable, a branch on it would be mispredicted half
+// the time.
+struct FastResult {
+    double sin, cos, tan;
+};
 
-double CosFromReduced(int quadrant, double r, double r2) {
-    const double y = (quadrant & 1) ? SinPolynomial(r, r2) : CosPolynomial(r2);
-    return ((quadrant + 1) & 2) ? -y : y;
-}
+double WithSignBit(double y, uint64_t sign) { return DoubleFromBits(BitsOf(y) ^ sign); }
 
-double TanFromReduced(int quadrant, double r, double r2) {
-    const double s = SinPolynomial(r, r2), c = CosPolynomial(r2);
-    return (quadrant & 1) ? -(c / s) : s / c;
+FastResult FromReduced(const Reduced& reduced) {
+    const double r = reduced.r, r2 = r * r;
+    const double polynomials[2] = {SinPolynomial(r, r2), CosPolynomial(r2)};
+    const int odd = reduced.quadrant & 1;
+    const double sinX = polynomials[odd], cosX = polynomials[odd ^ 1];
+    const uint64_t sinSign = static_cast<uint64_t>(reduced.quadrant & 2) << 62;
+    const uint64_t cosSign = static_cast<uint64_t>((reduced.quadrant + 1) & 2) << 62;
+    const uint64_t tanSign = static_cast<uint64_t>(odd) << 63;
+    return {WithSignBit(sinX, sinSign), WithSignBit(cosX, cosSign), WithSignBit(sinX / cosX, tanSign)};
 }
 
 // ---------------------------------------------------------------------------
@@ -301,37 +315,44 @@ float ExactlyRounded(Function f, uint32_t absBits) {
 }
 
 }  // namespace
+}  // namespace kmx::float_trig
+
+namespace kmx {
 
 float FloatSin(float x) noexcept {
+    using namespace float_trig;
     const uint32_t bits = BitsOf(x), absBits = bits & ~kFloatSign;
     if (absBits < kSinTanTiny) return x;
     if (absBits >= kFloatExponent) return NotFinite(x);
     const Reduced reduced = Reduce(absBits);
-    const double y = SinFromReduced(reduced.quadrant, reduced.r, reduced.r * reduced.r);
+    const double y = FromReduced(reduced).sin;
     const float result = RoundsSafely(y) ? static_cast<float>(y) : ExactlyRounded(Function::Sin, absBits);
     return WithSignOf(result, bits);
 }
 
 float FloatCos(float x) noexcept {
+    using namespace float_trig;
     const uint32_t absBits = BitsOf(x) & ~kFloatSign;
     if (absBits < kCosTiny) return 1.0f;
     if (absBits >= kFloatExponent) return NotFinite(x);
     const Reduced reduced = Reduce(absBits);
-    const double y = CosFromReduced(reduced.quadrant, reduced.r, reduced.r * reduced.r);
+    const double y = FromReduced(reduced).cos;
     return RoundsSafely(y) ? static_cast<float>(y) : ExactlyRounded(Function::Cos, absBits);
 }
 
 float FloatTan(float x) noexcept {
+    using namespace float_trig;
     const uint32_t bits = BitsOf(x), absBits = bits & ~kFloatSign;
     if (absBits < kSinTanTiny) return x;
     if (absBits >= kFloatExponent) return NotFinite(x);
     const Reduced reduced = Reduce(absBits);
-    const double y = TanFromReduced(reduced.quadrant, reduced.r, reduced.r * reduced.r);
+    const double y = FromReduced(reduced).tan;
     const float result = RoundsSafely(y) ? static_cast<float>(y) : ExactlyRounded(Function::Tan, absBits);
     return WithSignOf(result, bits);
 }
 
 void FloatSinCos(float x, float* s, float* c) noexcept {
+    using namespace float_trig;
     const uint32_t bits = BitsOf(x), absBits = bits & ~kFloatSign;
     if (absBits < kSinTanTiny || absBits >= kFloatExponent) {
         *s = FloatSin(x);
@@ -339,9 +360,8 @@ void FloatSinCos(float x, float* s, float* c) noexcept {
         return;
     }
     const Reduced reduced = Reduce(absBits);
-    const double r2 = reduced.r * reduced.r;
-    const double sy = SinFromReduced(reduced.quadrant, reduced.r, r2);
-    const double cy = CosFromReduced(reduced.quadrant, reduced.r, r2);
+    const FastResult fast = FromReduced(reduced);
+    const double sy = fast.sin, cy = fast.cos;
     const float sr = RoundsSafely(sy) ? static_cast<float>(sy) : ExactlyRounded(Function::Sin, absBits);
     *s = WithSignOf(sr, bits);
     *c = RoundsSafely(cy) ? static_cast<float>(cy) : ExactlyRounded(Function::Cos, absBits);
