@@ -3,12 +3,13 @@
 //
 // The path of one call:
 //  1. Specials: tiny |x| (the answer is x or 1), infinities and NaN.
-//  2. Reduction: |x| = k*pi/2 + r with |r| <= pi/4 (a hair more on the double
-//     path); k mod 4 picks the function of r and its sign.
-//  3. Fast path: polynomials in double, total relative error below 2^-48, and
+//  2. Reduction: |x| = K*pi/32 + r, |r| <= pi/64, for the fast path; |x| =
+//     k*pi/2 + r, |r| <= pi/4, exact, for the exact path.
+//  3. Fast path: a table of sin(K*pi/32) and polynomials of r in double,
+//     total relative error below 2^-47, and
 //     a rounding test that accepts (float)y when no float midpoint lies within
 //     that error of y.
-//  4. Exact path, for the ~2^-21 of arguments the test refuses: reduction and
+//  4. Exact path, for the ~2^-22 of arguments the test refuses: reduction and
 //     Taylor series in double-double (~2^-98), then the double rounding
 //     RN24(RN53(y)) decided against the midpoint.
 // Double and integer arithmetic only, in an order fixed by the source, so
@@ -66,35 +67,46 @@ float NotFinite(float x) {
 
 // ---------------------------------------------------------------------------
 // 2. Reduction.
+//
+// The fast path reduces to the nearest multiple of pi/32, |x| = K*pi/32 + r
+// with |r| <= pi/64 (a hair more), and takes sin and cos of K*pi/32 from a
+// table; the exact path reduces to the nearest multiple of pi/2.
 
 struct Reduced {
-    int quadrant;  // k mod 4
+    int index;  // K mod 64
     double r;
 };
 
 struct ReducedExact {
-    int quadrant;
+    int quadrant;  // k mod 4
     DoubleDouble r;
 };
 
-// Below 2^18 (Cody and Waite): k < 2^18, and pi/2 is split into pieces of 33,
-// 33 and 53 bits. k*P1 and k*P2 are exact, ax - k*P1 is exact (both are
-// multiples of 2^-32 below 2^21), and what is left is two roundings of about
-// |r| (2^-53 each) plus k times the pieces' error and k*P3's rounding,
-// below 2^-100 in all; |r| stays above 2^-30 for floats, so r is within
-// 2^-51.9 of the true reduced argument, relatively.
-constexpr uint32_t kModerateLimit = 0x48800000u;  // 2^18
-constexpr double kInvPiOver2 = 0x1.45f306dc9c883p-1;
-constexpr double kPiOver2Part1 = 0x1.921fb544p0;
-constexpr double kPiOver2Part2 = 0x1.0b4611a6p-34;
-constexpr double kPiOver2Part3 = 0x1.3198a2e037073p-69;
+constexpr double kRoundToInteger = 0x1.8p52;  // (v + this) - this: v to the nearest integer
+constexpr double kInvPiOver32 = 0x1.45f306dc9c883p3;
+constexpr double kPiOver32Part1 = 0x1.921fb544p-4;
+constexpr double kPiOver32Part2 = 0x1.0b4611a6p-38;
+constexpr double kPiOver32Part3 = 0x1.3198a2e037073p-73;
 constexpr DoubleDouble kPiOver2 = {0x1.921fb54442d18p0, 0x1.1a62633145c07p-54};
 
+// a - K*pi/32 with pi/32 split into pieces of 33, 33 and 53 bits (Cody and
+// Waite). For K < 2^20, K*P1 and K*P2 are exact.
+double MinusMultipleOfPiOver32(double a, double k) {
+    return ((a - k * kPiOver32Part1) - k * kPiOver32Part2) - k * kPiOver32Part3;
+}
+
+// Below 2^16: K < 2^20, and ax - K*P1 is exact too (both are multiples of
+// 2^-36 below 2^17). What is left is two roundings of about |r| (2^-53 each)
+// and, from K times the pieces' error and K*P3's rounding, below 2^-100. Where
+// sin x or cos x is small, K is a multiple of 16 and |r| is the distance to a
+// multiple of pi/2, above 2^-29 for every float: r is within 2^-51.9 of the
+// true reduced argument, relatively, where that matters, and within 2^-52
+// absolutely everywhere.
+constexpr uint32_t kModerateLimit = 0x47800000u;  // 2^16
+
 Reduced ReduceModerate(double ax) {
-    constexpr double kRoundToInteger = 0x1.8p52;
-    const double k = (ax * kInvPiOver2 + kRoundToInteger) - kRoundToInteger;
-    const double r = ((ax - k * kPiOver2Part1) - k * kPiOver2Part2) - k * kPiOver2Part3;
-    return {static_cast<int>(k) & 3, r};
+    const double k = (ax * kInvPiOver32 + kRoundToInteger) - kRoundToInteger;
+    return {static_cast<int>(k) & 63, MinusMultipleOfPiOver32(ax, k)};
 }
 
 // The bits of 2/pi, 32 to a word, most significant first: word 2 holds the
@@ -172,80 +184,96 @@ ReducedExact ReduceExact(uint32_t absBits) {
     return {quadrant, negative ? Negate(r) : r};
 }
 
+// Beyond 2^16: the exact reduction to a quarter turn, then the nearest
+// multiple of pi/32 within it (j from -8 to 8). Where the result is small,
+// j is 0 and r is the exact path's own, rounded once.
+Reduced ReduceLarge(uint32_t absBits) {
+    const ReducedExact exact = ReduceExact(absBits);
+    const double r = exact.r.hi;
+    const double j = (r * kInvPiOver32 + kRoundToInteger) - kRoundToInteger;
+    return {(16 * exact.quadrant + static_cast<int>(j) + 64) & 63, MinusMultipleOfPiOver32(r, j)};
+}
+
 Reduced Reduce(uint32_t absBits) {
     if (absBits < kModerateLimit) return ReduceModerate(static_cast<double>(FloatFromBits(absBits)));
-    const ReducedExact exact = ReduceExact(absBits);
-    return {exact.quadrant, exact.r.hi};
+    return ReduceLarge(absBits);
 }
 
 // ---------------------------------------------------------------------------
 // 3. Fast path.
 //
-// Minimax polynomials on |r| <= 0.786 (relative error of the approximation:
-// sin 2^-57.8, cos 2^-53.8), evaluated in double (a few 2^-53). With r's own 2^-51.9, sin and cos of x come out within 2^-51 and
-// tan = sin/cos within 2^-49.8: all inside E = 2^-48.
-constexpr double kSin1 = -0x1.5555555555548p-3;
-constexpr double kSin2 = 0x1.111111110f74fp-7;
-constexpr double kSin3 = -0x1.a01a019bef635p-13;
-constexpr double kSin4 = 0x1.71de355c0e105p-19;
-constexpr double kSin5 = -0x1.ae5e51c8883c8p-26;
-constexpr double kSin6 = 0x1.5d8d5b7a6abf2p-33;
+// sin(K*pi/32 + r) = sin(K*pi/32) cos r + cos(K*pi/32) sin r, and cos alike.
+// Minimax polynomials on |r| <= 0.0491 (relative error of the approximation:
+// sin 2^-60, cos 2^-56.8), evaluated in double: within 2^-52.4 each. The
+// table's entries are rounded to double (2^-53), and the sum of the two
+// products is at most 3 times the result (K*pi/32 next to the smallest
+// angle, r of the other sign); at K = 0 mod 16 one product is exactly zero
+// and the other exact. sin x and cos x come out within 2^-49.6 and tan x =
+// sin x / cos x within 2^-48.5, inside E = 2^-47.
+constexpr double kSin1 = -0x1.555555555545p-3;
+constexpr double kSin2 = 0x1.1111110726f66p-7;
+constexpr double kSin3 = -0x1.a0132019208f7p-13;
 
-constexpr double kCos1 = -0x1.fffffffffff92p-2;
-constexpr double kCos2 = 0x1.555555554edefp-5;
-constexpr double kCos3 = -0x1.6c16c163e4f17p-10;
-constexpr double kCos4 = 0x1.a019f7ff3dbcfp-16;
-constexpr double kCos5 = -0x1.27df3b5c7a727p-22;
-constexpr double kCos6 = 0x1.1b88ae8bb9265p-29;
+constexpr double kCos1 = -0x1.ffffffffffb6ap-2;
+constexpr double kCos2 = 0x1.5555553f0b2ep-5;
+constexpr double kCos3 = -0x1.6c0f04529011ep-10;
 
-// Pairs of terms first (Estrin's scheme): half the dependent steps of
-// Horner's rule, which is what an operation waiting on sin and cos sees.
 double SinPolynomial(double r, double r2) {
-    const double r4 = r2 * r2;
-    const double p = (kSin1 + kSin2 * r2) + r4 * ((kSin3 + kSin4 * r2) + r4 * (kSin5 + kSin6 * r2));
-    return r + (r * r2) * p;
+    return r + (r * r2) * ((kSin1 + kSin2 * r2) + (r2 * r2) * kSin3);
 }
 
 double CosPolynomial(double r2) {
-    const double r4 = r2 * r2;
-    const double p = (kCos1 + kCos2 * r2) + r4 * ((kCos3 + kCos4 * r2) + r4 * (kCos5 + kCos6 * r2));
-    return 1 + r2 * p;
+    return 1 + r2 * ((kCos1 + kCos2 * r2) + (r2 * r2) * kCos3);
 }
 
-// Whether (float)y is RN24(RN53(true value)) for a y within E = 2^-48 of it.
-// Rounding to float drops 29 bits of y's significand; a float midpoint is the
-// pattern 1 followed by 28 zeros. E*|y| is at most 2^5 = 32 units of y's last
-// place, and one half unit more keeps RN53 of the true value off the midpoint
-// itself (where the float tie rule would decide): 33 units on either side.
-// The midpoints below a power of two sit in the binade below, as patterns of
-// their own, so the asymmetric gap there needs nothing extra.
-constexpr uint32_t kMarginUnits = 33;
+// sin(K*pi/32) for K mod 64, rounded to double; cos(K*pi/32) is entry K + 16.
+// Entries 0, 16, 32 and 48 are exactly 0, 1, 0 and -1.
+constexpr double kSinOfPiOver32[64] = {
+    0.0, 0x1.917a6bc29b42cp-4, 0x1.8f8b83c69a60bp-3, 0x1.294062ed59f06p-2,
+    0x1.87de2a6aea963p-2, 0x1.e2b5d3806f63bp-2, 0x1.1c73b39ae68c8p-1, 0x1.44cf325091dd6p-1,
+    0x1.6a09e667f3bcdp-1, 0x1.8bc806b151741p-1, 0x1.a9b66290ea1a3p-1, 0x1.c38b2f180bdb1p-1,
+    0x1.d906bcf328d46p-1, 0x1.e9f4156c62ddap-1, 0x1.f6297cff75cbp-1, 0x1.fd88da3d12526p-1,
+    1.0, 0x1.fd88da3d12526p-1, 0x1.f6297cff75cbp-1, 0x1.e9f4156c62ddap-1,
+    0x1.d906bcf328d46p-1, 0x1.c38b2f180bdb1p-1, 0x1.a9b66290ea1a3p-1, 0x1.8bc806b151741p-1,
+    0x1.6a09e667f3bcdp-1, 0x1.44cf325091dd6p-1, 0x1.1c73b39ae68c8p-1, 0x1.e2b5d3806f63bp-2,
+    0x1.87de2a6aea963p-2, 0x1.294062ed59f06p-2, 0x1.8f8b83c69a60bp-3, 0x1.917a6bc29b42cp-4,
+    0.0, -0x1.917a6bc29b42cp-4, -0x1.8f8b83c69a60bp-3, -0x1.294062ed59f06p-2,
+    -0x1.87de2a6aea963p-2, -0x1.e2b5d3806f63bp-2, -0x1.1c73b39ae68c8p-1, -0x1.44cf325091dd6p-1,
+    -0x1.6a09e667f3bcdp-1, -0x1.8bc806b151741p-1, -0x1.a9b66290ea1a3p-1, -0x1.c38b2f180bdb1p-1,
+    -0x1.d906bcf328d46p-1, -0x1.e9f4156c62ddap-1, -0x1.f6297cff75cbp-1, -0x1.fd88da3d12526p-1,
+    -1.0, -0x1.fd88da3d12526p-1, -0x1.f6297cff75cbp-1, -0x1.e9f4156c62ddap-1,
+    -0x1.d906bcf328d46p-1, -0x1.c38b2f180bdb1p-1, -0x1.a9b66290ea1a3p-1, -0x1.8bc806b151741p-1,
+    -0x1.6a09e667f3bcdp-1, -0x1.44cf325091dd6p-1, -0x1.1c73b39ae68c8p-1, -0x1.e2b5d3806f63bp-2,
+    -0x1.87de2a6aea963p-2, -0x1.294062ed59f06p-2, -0x1.8f8b83c69a60bp-3, -0x1.917a6bc29b42cp-4,
+};
 
-bool RoundsSafely(double y) {
-    const uint32_t dropped = static_cast<uint32_t>(BitsOf(y)) & 0x1fffffffu;
-    return dropped - (0x10000000u - kMarginUnits) > 2 * kMarginUnits;
-}
-
-// sin, cos and tan of x from the polynomials of r: quadrant k turns (sin r,
-// cos r) into (s, c), (c, -s), (-s, -c), (-c, s). Both polynomials are
-// evaluated and picked by index, with the sign put in by bits: the quadrant
-// of an angle is not predictable, a branch on it would be mispredicted half
-// the time.
 struct FastResult {
     double sin, cos, tan;
 };
 
-double WithSignBit(double y, uint64_t sign) { return DoubleFromBits(BitsOf(y) ^ sign); }
-
+// No branch on K: the angle's position on the circle is not predictable.
 FastResult FromReduced(const Reduced& reduced) {
     const double r = reduced.r, r2 = r * r;
-    const double polynomials[2] = {SinPolynomial(r, r2), CosPolynomial(r2)};
-    const int odd = reduced.quadrant & 1;
-    const double sinX = polynomials[odd], cosX = polynomials[odd ^ 1];
-    const uint64_t sinSign = static_cast<uint64_t>(reduced.quadrant & 2) << 62;
-    const uint64_t cosSign = static_cast<uint64_t>((reduced.quadrant + 1) & 2) << 62;
-    const uint64_t tanSign = static_cast<uint64_t>(odd) << 63;
-    return {WithSignBit(sinX, sinSign), WithSignBit(cosX, cosSign), WithSignBit(sinX / cosX, tanSign)};
+    const double s = SinPolynomial(r, r2), c = CosPolynomial(r2);
+    const double sinK = kSinOfPiOver32[reduced.index];
+    const double cosK = kSinOfPiOver32[(reduced.index + 16) & 63];
+    const double sinX = sinK * c + cosK * s;
+    const double cosX = cosK * c - sinK * s;
+    return {sinX, cosX, sinX / cosX};
+}
+
+// Whether (float)y is RN24(RN53(true value)) for a y within E = 2^-47 of it.
+// Rounding to float drops 29 bits of y's significand; a float midpoint is the
+// pattern 1 followed by 28 zeros. E*|y| is at most 2^6 = 64 units of y's last
+// place, and one half unit more keeps RN53 of the true value off the midpoint
+// itself (where the float tie rule would decide): 65 units on either side.
+// The midpoints below a power of two sit in the binade below, as patterns of
+// their own, so the asymmetric gap there needs nothing extra.
+constexpr uint32_t kMarginUnits = 65;
+
+bool RoundsSafely(double y) {
+    const uint32_t dropped = static_cast<uint32_t>(BitsOf(y)) & 0x1fffffffu;
+    return dropped - (0x10000000u - kMarginUnits) > 2 * kMarginUnits;
 }
 
 // ---------------------------------------------------------------------------
