@@ -95,7 +95,7 @@ double MinusMultipleOfPiOver32(double a, double k) {
     return ((a - k * kPiOver32Part1) - k * kPiOver32Part2) - k * kPiOver32Part3;
 }
 
-// Below 2^16: K < 2^20, and ax - K*P1 is exact too (both are multiples of
+// Below 2^16: |K| < 2^20, and x - K*P1 is exact too (both are multiples of
 // 2^-36 below 2^17). What is left is two roundings of about |r| (2^-53 each)
 // and, from K times the pieces' error and K*P3's rounding, below 2^-100. Where
 // sin x or cos x is small, K is a multiple of 16 and |r| is the distance to a
@@ -104,9 +104,9 @@ double MinusMultipleOfPiOver32(double a, double k) {
 // absolutely everywhere.
 constexpr uint32_t kModerateLimit = 0x47800000u;  // 2^16
 
-Reduced ReduceModerate(double ax) {
-    const double k = (ax * kInvPiOver32 + kRoundToInteger) - kRoundToInteger;
-    return {static_cast<int>(k) & 63, MinusMultipleOfPiOver32(ax, k)};
+Reduced ReduceModerate(double x) {
+    const double k = (x * kInvPiOver32 + kRoundToInteger) - kRoundToInteger;
+    return {static_cast<int>(k) & 63, MinusMultipleOfPiOver32(x, k)};
 }
 
 // The bits of 2/pi, 32 to a word, most significant first: word 2 holds the
@@ -194,22 +194,28 @@ Reduced ReduceLarge(uint32_t absBits) {
     return {(16 * exact.quadrant + static_cast<int>(j) + 64) & 63, MinusMultipleOfPiOver32(r, j)};
 }
 
-Reduced Reduce(uint32_t absBits) {
-    if (absBits < kModerateLimit) return ReduceModerate(static_cast<double>(FloatFromBits(absBits)));
-    return ReduceLarge(absBits);
+// x itself, sign included: below 2^16 K and r simply take x's sign; beyond,
+// -x = (-K)*pi/32 + (-r).
+Reduced Reduce(float x, uint32_t absBits) {
+    if (absBits < kModerateLimit) return ReduceModerate(static_cast<double>(x));
+    const Reduced reduced = ReduceLarge(absBits);
+    if (x > 0) return reduced;
+    return {(64 - reduced.index) & 63, -reduced.r};
 }
 
 // ---------------------------------------------------------------------------
 // 3. Fast path.
 //
-// sin(K*pi/32 + r) = sin(K*pi/32) cos r + cos(K*pi/32) sin r, and cos alike.
-// Minimax polynomials on |r| <= 0.0491 (relative error of the approximation:
-// sin 2^-60, cos 2^-56.8), evaluated in double: within 2^-52.4 each. The
-// table's entries are rounded to double (2^-53), and the sum of the two
-// products is at most 3 times the result (K*pi/32 next to the smallest
-// angle, r of the other sign); at K = 0 mod 16 one product is exactly zero
-// and the other exact. sin x and cos x come out within 2^-49.6 and tan x =
-// sin x / cos x within 2^-48.5, inside E = 2^-47.
+// sin(K*pi/32 + r) = sin(K*pi/32) cos r + cos(K*pi/32) sin r, and cos alike,
+// with minimax polynomials on |r| <= 0.0491 (relative error of the
+// approximation: sin r 2^-60, cos r 2^-56.8). Error of sin x and cos x: the
+// table's entries (2^-53 each), the roundings of sin(K*pi/32) + cos(K*pi/32) r
+// (2^-53 each) and of the final sum, all relative to terms at most 3 times
+// the result (K*pi/32 next to the smallest angle, r of the other sign); the
+// polynomial terms are below 2^-10 of it. At K = 0 mod 16 the table gives 0
+// and +-1 and every product with them is exact: sin x and cos x are then
+// the polynomials themselves. Within 2^-49.5 for sin x and cos x and 2^-48.5
+// for tan x = sin x / cos x: inside E = 2^-47.
 constexpr double kSin1 = -0x1.555555555545p-3;
 constexpr double kSin2 = 0x1.1111110726f66p-7;
 constexpr double kSin3 = -0x1.a0132019208f7p-13;
@@ -217,14 +223,6 @@ constexpr double kSin3 = -0x1.a0132019208f7p-13;
 constexpr double kCos1 = -0x1.ffffffffffb6ap-2;
 constexpr double kCos2 = 0x1.5555553f0b2ep-5;
 constexpr double kCos3 = -0x1.6c0f04529011ep-10;
-
-double SinPolynomial(double r, double r2) {
-    return r + (r * r2) * ((kSin1 + kSin2 * r2) + (r2 * r2) * kSin3);
-}
-
-double CosPolynomial(double r2) {
-    return 1 + r2 * ((kCos1 + kCos2 * r2) + (r2 * r2) * kCos3);
-}
 
 // sin(K*pi/32) for K mod 64, rounded to double; cos(K*pi/32) is entry K + 16.
 // Entries 0, 16, 32 and 48 are exactly 0, 1, 0 and -1.
@@ -252,13 +250,17 @@ struct FastResult {
 };
 
 // No branch on K: the angle's position on the circle is not predictable.
+// With sin r = r + r^3 ps and cos r = 1 + r^2 pc, the first-order part
+// sin(K*pi/32) + cos(K*pi/32) r is summed while the polynomials are still
+// being evaluated, and their terms join it last.
 FastResult FromReduced(const Reduced& reduced) {
-    const double r = reduced.r, r2 = r * r;
-    const double s = SinPolynomial(r, r2), c = CosPolynomial(r2);
+    const double r = reduced.r, r2 = r * r, r3 = r * r2, r4 = r2 * r2;
+    const double ps = (kSin1 + kSin2 * r2) + r4 * kSin3;
+    const double pc = (kCos1 + kCos2 * r2) + r4 * kCos3;
     const double sinK = kSinOfPiOver32[reduced.index];
     const double cosK = kSinOfPiOver32[(reduced.index + 16) & 63];
-    const double sinX = sinK * c + cosK * s;
-    const double cosX = cosK * c - sinK * s;
+    const double sinX = (sinK + cosK * r) + ((cosK * r3) * ps + (sinK * r2) * pc);
+    const double cosX = (cosK - sinK * r) + ((cosK * r2) * pc - (sinK * r3) * ps);
     return {sinX, cosX, sinX / cosX};
 }
 
@@ -338,8 +340,11 @@ float RoundTwice(DoubleDouble y) {
     return negative ? -result : result;
 }
 
-float ExactlyRounded(Function f, uint32_t absBits) {
-    return RoundTwice(Exact(f, ReduceExact(absBits)));
+// From |x|; sin and tan are odd, so x's sign goes back on for them.
+float ExactlyRounded(Function f, float x) {
+    const uint32_t bits = BitsOf(x);
+    const float y = RoundTwice(Exact(f, ReduceExact(bits & ~kFloatSign)));
+    return f == Function::Cos ? y : WithSignOf(y, bits);
 }
 
 }  // namespace
@@ -349,13 +354,11 @@ namespace kmx {
 
 float FloatSin(float x) noexcept {
     using namespace float_trig;
-    const uint32_t bits = BitsOf(x), absBits = bits & ~kFloatSign;
+    const uint32_t absBits = BitsOf(x) & ~kFloatSign;
     if (absBits < kSinTanTiny) return x;
     if (absBits >= kFloatExponent) return NotFinite(x);
-    const Reduced reduced = Reduce(absBits);
-    const double y = FromReduced(reduced).sin;
-    const float result = RoundsSafely(y) ? static_cast<float>(y) : ExactlyRounded(Function::Sin, absBits);
-    return WithSignOf(result, bits);
+    const double y = FromReduced(Reduce(x, absBits)).sin;
+    return RoundsSafely(y) ? static_cast<float>(y) : ExactlyRounded(Function::Sin, x);
 }
 
 float FloatCos(float x) noexcept {
@@ -363,36 +366,30 @@ float FloatCos(float x) noexcept {
     const uint32_t absBits = BitsOf(x) & ~kFloatSign;
     if (absBits < kCosTiny) return 1.0f;
     if (absBits >= kFloatExponent) return NotFinite(x);
-    const Reduced reduced = Reduce(absBits);
-    const double y = FromReduced(reduced).cos;
-    return RoundsSafely(y) ? static_cast<float>(y) : ExactlyRounded(Function::Cos, absBits);
+    const double y = FromReduced(Reduce(x, absBits)).cos;
+    return RoundsSafely(y) ? static_cast<float>(y) : ExactlyRounded(Function::Cos, x);
 }
 
 float FloatTan(float x) noexcept {
     using namespace float_trig;
-    const uint32_t bits = BitsOf(x), absBits = bits & ~kFloatSign;
+    const uint32_t absBits = BitsOf(x) & ~kFloatSign;
     if (absBits < kSinTanTiny) return x;
     if (absBits >= kFloatExponent) return NotFinite(x);
-    const Reduced reduced = Reduce(absBits);
-    const double y = FromReduced(reduced).tan;
-    const float result = RoundsSafely(y) ? static_cast<float>(y) : ExactlyRounded(Function::Tan, absBits);
-    return WithSignOf(result, bits);
+    const double y = FromReduced(Reduce(x, absBits)).tan;
+    return RoundsSafely(y) ? static_cast<float>(y) : ExactlyRounded(Function::Tan, x);
 }
 
 void FloatSinCos(float x, float* s, float* c) noexcept {
     using namespace float_trig;
-    const uint32_t bits = BitsOf(x), absBits = bits & ~kFloatSign;
+    const uint32_t absBits = BitsOf(x) & ~kFloatSign;
     if (absBits < kSinTanTiny || absBits >= kFloatExponent) {
         *s = FloatSin(x);
         *c = FloatCos(x);
         return;
     }
-    const Reduced reduced = Reduce(absBits);
-    const FastResult fast = FromReduced(reduced);
-    const double sy = fast.sin, cy = fast.cos;
-    const float sr = RoundsSafely(sy) ? static_cast<float>(sy) : ExactlyRounded(Function::Sin, absBits);
-    *s = WithSignOf(sr, bits);
-    *c = RoundsSafely(cy) ? static_cast<float>(cy) : ExactlyRounded(Function::Cos, absBits);
+    const FastResult fast = FromReduced(Reduce(x, absBits));
+    *s = RoundsSafely(fast.sin) ? static_cast<float>(fast.sin) : ExactlyRounded(Function::Sin, x);
+    *c = RoundsSafely(fast.cos) ? static_cast<float>(fast.cos) : ExactlyRounded(Function::Cos, x);
 }
 
 }  // namespace kmx
