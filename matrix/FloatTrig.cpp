@@ -3,7 +3,7 @@
 //
 // The path of one call:
 //  1. Specials: tiny |x| (the answer is x or 1), infinities and NaN.
-//  2. Reduction: |x| = K*pi/32 + r, |r| <= pi/64, for the fast path; |x| =
+//  2. Reduction: x = K*pi/32 + r, |r| <= pi/64, for the fast path; |x| =
 //     k*pi/2 + r, |r| <= pi/4, exact, for the exact path.
 //  3. Fast path: a table of sin(K*pi/32) and polynomials of r in double,
 //     total relative error below 2^-47, and
@@ -47,10 +47,10 @@ float WithSignOf(float y, uint32_t xBits) { return FloatFromBits(BitsOf(y) ^ (xB
 // 1. Specials.
 //
 // |x| < 2^-12: sin x = x(1 - x^2/6 + ...) and tan x = x(1 + x^2/3 + ...) lie
-// within x^2/3 < 2^-25.6 of x, relatively; the nearest float midpoints lie at
-// least 2^-25 away (half the smallest relative spacing, 2^-24), and rounding
-// to double first moves the value by at most 2^-53 more, so both roundings
-// land on x. Subnormal x are far inside this.
+// within x^2/3 < 2^-25.5 of x, relatively; the nearest float midpoints lie at
+// least 2^-25 away (half the smallest relative spacing, 2^-24, on either side
+// of x), and rounding to double first moves the value by at most 2^-53 more,
+// so both roundings land on x. Subnormal x are far inside this.
 // |x| < 2^-13: cos x > 1 - x^2/2 > 1 - 2^-27, above the midpoint 1 - 2^-25
 // below 1 (plus the 2^-53 of the double rounding): the answer is 1.
 constexpr uint32_t kSinTanTiny = 0x39800000u;  // 2^-12
@@ -68,7 +68,7 @@ float NotFinite(float x) {
 // ---------------------------------------------------------------------------
 // 2. Reduction.
 //
-// The fast path reduces to the nearest multiple of pi/32, |x| = K*pi/32 + r
+// The fast path reduces to the nearest multiple of pi/32, x = K*pi/32 + r
 // with |r| <= pi/64 (a hair more), and takes sin and cos of K*pi/32 from a
 // table; the exact path reduces to the nearest multiple of pi/2.
 
@@ -111,7 +111,7 @@ Reduced ReduceModerate(double x) {
 
 // The bits of 2/pi, 32 to a word, most significant first: word 2 holds the
 // bits of weights 2^-1 .. 2^-32. The two zero words stand for the weights
-// 2^62 .. 2^0, which 2/pi does not have, so that windows starting before the
+// 2^63 .. 2^0, which 2/pi does not have, so that windows starting before the
 // binary point read zeros.
 constexpr uint32_t kTwoOverPi[13] = {
     0x00000000, 0x00000000, 0xa2f9836e, 0x4e441529, 0xfc2757d1, 0xf534ddc0, 0xdb629599,
