@@ -53,7 +53,7 @@ inline DoubleDouble Multiply(DoubleDouble a, DoubleDouble b) noexcept {
     return QuickTwoSum(p.hi, p.lo + (a.hi * b.lo + a.lo * b.hi));
 }
 
-// a / d for a double d: the remainder of the first quotient is exact.
+// a / d for a double d: the first quotient, corrected by its remainder.
 inline DoubleDouble Divide(DoubleDouble a, double d) noexcept {
     const double q1 = a.hi / d;
     const DoubleDouble p = TwoProduct(q1, d);
