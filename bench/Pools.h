@@ -122,5 +122,7 @@ const char* Suffix() {
 void RegisterGlm(const char* who);
 void RegisterGlmSimd(const char* who);
 void RegisterEigen(const char* who);
+// The float trig kernel against the C runtime (TrigKernel.cpp).
+void RegisterTrigKernel();
 
 }  // namespace kbench

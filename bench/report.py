@@ -125,6 +125,27 @@ def wine_markdown(context, times, linux, order):
     return "\n".join(lines)
 
 
+KERNEL_OPS = ("SinF", "CosF", "SinCosF", "TanF")
+KERNEL_WHO = ("kernel", "runtime-double", "runtime-float")
+
+
+def kernel_markdown(times):
+    """The float trig kernel by itself against the C runtime, per call."""
+    present = [op for op in KERNEL_OPS if (op, "kernel", 1024) in times]
+    if not present:
+        return ""
+    lines = ["**Float trig kernel, one call, 1,024 angles in [-8, 8]**", "",
+             "| function | kernel ns | runtime double ns | x double | runtime float ns | x float |",
+             "|---|---:|---:|---:|---:|---:|"]
+    for op in present:
+        k, d, f = (times.get((op, who, 1024)) for who in KERNEL_WHO)
+        xd = f"{k / d:.2f}" if d else "-"
+        xf = f"{k / f:.2f}" if f else "-"
+        lines.append(f"| {op} | {k:.1f} | {d:.1f} | {xd} | {f:.1f} | {xf} |")
+    lines.append("")
+    return "\n".join(lines)
+
+
 def chart(times, order, n, path):
     try:
         import matplotlib
@@ -171,6 +192,9 @@ def main():
     context, times, order = load(args.json)
     sizes = sorted({n for (_, _, n) in times})
     text = markdown(context, times, order, sizes)
+    kernel = kernel_markdown(times)
+    if kernel:
+        text += "\n" + kernel
     if args.wine:
         wine_context, wine_times, wine_order = load(args.wine)
         text += "\n" + wine_markdown(wine_context, wine_times, times, order or wine_order)

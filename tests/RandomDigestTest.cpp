@@ -8,8 +8,9 @@
 // the library's, but its sign and payload follow the processor's rules (x86
 // produces a negative default NaN, aarch64 a positive one).
 //
-// Rows marked trig have outputs that come out of the C runtime's sin, cos or
-// tan. Where that runtime is not glibc (KMATRIX_TRIG_ULPS above 0) their last
+// Rows marked trig have outputs that come out of the C runtime's double sin,
+// cos or tan (the float forms use the library's own kernel and are exact
+// everywhere). Where that runtime is not glibc (KMATRIX_TRIG_ULPS above 0) their last
 // bits may differ and the rows are skipped; the Trig* suites bound them.
 //
 // A digest that fails prints the one it got. Update the table only for a
@@ -219,15 +220,15 @@ const Row kRows[] = {
     {"ExtractRotationF", F::ExtractRotation, false, 0x8f1fe0c3d7afc23c},
     {"ExtractTranslationF", F::ExtractTranslation, false, 0x7fb965ead717721c},
     {"ExtractScaleF", F::ExtractScale, false, 0xc7089efbb4c4f25a},
-    {"RotateXF", F::RotateX, true, 0x2b8750027ba8037b},
-    {"RotateYF", F::RotateY, true, 0x36b35ac2a5ffece9},
-    {"RotateZF", F::RotateZ, true, 0xaadd6ebff139355f},
-    {"MakeYawPitchRollF", F::YawPitchRoll, true, 0x1838dd2d258dda1e},
-    {"MakeAxisAngleRotationF", F::AxisAngle, true, 0xef53b099ef7a0438},
+    {"RotateXF", F::RotateX, false, 0x2b8750027ba8037b},
+    {"RotateYF", F::RotateY, false, 0x36b35ac2a5ffece9},
+    {"RotateZF", F::RotateZ, false, 0xaadd6ebff139355f},
+    {"MakeYawPitchRollF", F::YawPitchRoll, false, 0x1838dd2d258dda1e},
+    {"MakeAxisAngleRotationF", F::AxisAngle, false, 0xef53b099ef7a0438},
     {"ApplyTranslationF", F::Translate, false, 0xc0065810281f81dc},
     {"ApplyScaleF", F::ApplyScale, false, 0xe7d1bc77f5faa5ea},
     {"LerpMatricesF", F::Lerp, false, 0x83e691e5f58b7db9},
-    {"MakePerspectiveLHF", F::Perspective, true, 0x07e4660095b097ae},
+    {"MakePerspectiveLHF", F::Perspective, false, 0x07e4660095b097ae},
     {"MakeLookAtLHF", F::LookAt, false, 0x28f30c6fc55633e8},
     {"AddMatricesD", D::Add, false, 0x15c68ac4a07b847f},
     {"SubtractMatricesD", D::Subtract, false, 0x30d6b426271e1050},

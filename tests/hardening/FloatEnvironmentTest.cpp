@@ -238,6 +238,33 @@ TEST(HostX87ControlWord, DoesNotReachTheArithmetic) {
         EXPECT_TRUE(SameBits(out.e[0], 0x1p-11f));
     }
 }
+
+// Float sin, cos and tan are the library's own SSE2 arithmetic too: the same
+// bits under every precision control (msvcrt's x87 functions differed
+// between 0x027f and 0x037f in about 14% of arguments).
+TEST(HostX87ControlWord, DoesNotReachFloatTrigonometry) {
+    KMatrixPtr m = NewMatrix();
+    ASSERT_TRUE(m) << Library().error();
+    const float angles[] = {0.7f, 2.5f, -1e6f, 1e22f};
+    KMat4F rotations[4], perspectives[4];
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_EQ(m->RotateZF(kIdentityF, angles[i], &rotations[i]), KX::SUCCESS);
+        ASSERT_EQ(m->MakePerspectiveLHF(angles[i], 1.5f, 0.1f, 100.0f, &perspectives[i]), KX::SUCCESS);
+    }
+    for (uint16_t word : {uint16_t{0x037f}, uint16_t{0x027f}, uint16_t{0x007f}}) {
+        SCOPED_TRACE(word);
+        EnvironmentGuard guard;
+        SetX87ControlWord(word);
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE(Hex(angles[i]));
+            KMat4F rotation, perspective;
+            EXPECT_EQ(m->RotateZF(kIdentityF, angles[i], &rotation), KX::SUCCESS);
+            EXPECT_EQ(m->MakePerspectiveLHF(angles[i], 1.5f, 0.1f, 100.0f, &perspective), KX::SUCCESS);
+            EXPECT_TRUE(SameBits(rotation, rotations[i]));
+            EXPECT_TRUE(SameBits(perspective, perspectives[i]));
+        }
+    }
+}
 #endif
 
 }  // namespace
