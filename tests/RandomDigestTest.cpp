@@ -9,9 +9,10 @@
 // produces a negative default NaN, aarch64 a positive one).
 //
 // Rows marked trig have outputs that come out of the C runtime's double sin,
-// cos or tan (the float forms use the library's own kernel and are exact
-// everywhere). Where that runtime is not glibc (KMATRIX_TRIG_ULPS above 0) their last
-// bits may differ and the rows are skipped; the Trig* suites bound them.
+// cos or tan; the float forms use the library's own kernel and are exact
+// everywhere. Where that runtime is not glibc (KMATRIX_TRIG_ULPS above 0)
+// their last bits may differ and the rows are skipped; the Trig* suites
+// bound them.
 //
 // A digest that fails prints the one it got. Update the table only for a
 // deliberate change of the arithmetic, from an x86-64 Linux build.
