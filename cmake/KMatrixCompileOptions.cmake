@@ -36,8 +36,14 @@ if(WIN32 AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86)$")
 endif()
 
 # Fails the configuration unless each target's compile options (its own and
-# those it took from its directory) hold one of the realignment flags.
+# those it took from its directory) hold one of the realignment flags, and no
+# flags from the command line take it back.
 function(kmatrix_require_stack_realignment)
+  foreach(flags IN ITEMS CMAKE_CXX_FLAGS CMAKE_CXX_FLAGS_${CMAKE_BUILD_TYPE})
+    if("${${flags}}" MATCHES "-mno-stackrealign|-mincoming-stack-boundary=([3-9]|1[0-9])")
+      message(FATAL_ERROR "${flags} turns stack realignment off (${${flags}}).")
+    endif()
+  endforeach()
   foreach(target IN LISTS ARGN)
     get_target_property(options ${target} COMPILE_OPTIONS)
     set(found FALSE)
