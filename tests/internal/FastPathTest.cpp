@@ -304,10 +304,10 @@ std::string Hex(KReturn code, const Out& out) {
 }
 
 // Element by element: the same bits, or NaN on both sides. Which NaN comes
-// out where two NaNs meet (or one passes a negation) is the compiler's choice:
-// x86 returns the first operand's NaN, and compilers treat + and * as
-// commutative and rewrite -a + b as b - a, so even two compilations of one
-// scalar template can differ there. Those cases are counted apart.
+// out where two NaNs meet is the compiler's choice: x86 returns the first
+// operand's NaN, and compilers treat + and * as commutative, so even two
+// compilations of one scalar template can differ there. Those cases are
+// counted apart; with one NaN in, the bits must agree.
 template <class Out>
 bool SameNumbers(const Out& a, const Out& b, bool& otherNaN) {
     using T = typename ElementOf<Out>::T;
