@@ -72,8 +72,8 @@ KMATRIX_SSE2_INLINE KReturn ApplyScale(Self& self, const KMat4D& m, const KVec4D
 template <class Self>
 KMATRIX_SSE2_INLINE KReturn RotateAbout(Self& self, Axis axis, const KMat4F& m, float angle, KMat4F* out) {
     if (!out) return FAILURE;
-    const float c = Cos(angle);
-    const float s = Sin(angle);
+    float s, c;
+    SinCos(angle, &s, &c);
     KMat4F Rotation;
     switch (axis) {
         case Axis::X:
@@ -96,8 +96,8 @@ KMATRIX_SSE2_INLINE KReturn RotateAbout(Self& self, Axis axis, const KMat4F& m, 
 template <class Self>
 KMATRIX_SSE2_INLINE KReturn RotateAbout(Self& self, Axis axis, const KMat4D& m, double angle, KMat4D* out) {
     if (!out) return FAILURE;
-    const double c = Cos(angle);
-    const double s = Sin(angle);
+    double s, c;
+    SinCos(angle, &s, &c);
     KMat4D Rotation;
     const __m128d o = _mm_setzero_pd(), w = _mm_setr_pd(0, 1);
     switch (axis) {
