@@ -5,10 +5,13 @@
 // that runs with another rounding mode or with FTZ/DAZ gets other bits. The
 // exactness guarantee holds in the default environment: round to nearest,
 // FTZ and DAZ off.
+#include <algorithm>
 #include <cfenv>
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -236,6 +239,42 @@ TEST(HostX87ControlWord, DoesNotReachTheArithmetic) {
         KMat4F out;
         EXPECT_EQ(m->MultiplyMatricesF(a, b, &out), KX::SUCCESS);
         EXPECT_TRUE(SameBits(out.e[0], 0x1p-11f));
+    }
+}
+
+// On Windows sin, cos and tan come from msvcrt.dll, x87 code whose last bit
+// follows the precision control of the x87 word. The library calls them with
+// a precision of its own and puts the host's word back, so a whole round of
+// operations gives the same bytes under a MinGW host's word (0x037f), a
+// Microsoft-built host's (0x027f) and single precision (0x007f). The angles,
+// multiples of 1/64 in [-16, 16], go through every trigonometric operation of
+// both precisions a few thousand times.
+TEST(HostX87ControlWord, DoesNotReachTheTrigonometry) {
+    KMatrixPtr m = NewMatrix();
+    ASSERT_TRUE(m) << Library().error();
+    auto run = [&](uint16_t word, std::vector<std::pair<size_t, std::string>>* ends) {
+        EnvironmentGuard guard;
+        SetX87ControlWord(word);
+        Record record;
+        for (uint32_t seed = 0; seed < 1024; ++seed) {
+            RunWorkload(*m, seed, record, [&](const char* operation) {
+                if (ends) ends->emplace_back(record.size(), operation);
+            });
+        }
+        return record;
+    };
+    std::vector<std::pair<size_t, std::string>> ends;  // where each call's bytes end
+    const Record expected = run(0x037f, &ends);
+    for (uint16_t word : {uint16_t{0x027f}, uint16_t{0x007f}}) {
+        SCOPED_TRACE(word);
+        const Record actual = run(word, nullptr);
+        ASSERT_EQ(actual.size(), expected.size());
+        const auto differs = std::mismatch(actual.begin(), actual.end(), expected.begin());
+        if (differs.first == actual.end()) continue;
+        const size_t at = static_cast<size_t>(differs.first - actual.begin());
+        const auto call = std::upper_bound(ends.begin(), ends.end(), at,
+                                           [](size_t byte, const auto& end) { return byte < end.first; });
+        ADD_FAILURE() << "first difference in " << call->second << " (byte " << at << ")";
     }
 }
 #endif
