@@ -68,52 +68,50 @@ KMATRIX_SSE2_INLINE KReturn ApplyScale(Self& self, const KMat4D& m, const KVec4D
     return SUCCESS;
 }
 
-// The rotation factor of AxisRotation (Rotations.h), row by row.
-template <class Self>
-KMATRIX_SSE2_INLINE KReturn RotateAbout(Self& self, Axis axis, const KMat4F& m, float angle, KMat4F* out) {
-    if (!out) return FAILURE;
-    float s, c;
-    SinCos(angle, &s, &c);
-    KMat4F Rotation;
+// The rotation factor of AxisRotation (Rotations.h), row by row, from its
+// cosine, sine and negated sine.
+KMATRIX_SSE2_INLINE void StoreAxisRotation(KMat4F& Rotation, Axis axis, float c, float s, float minusS) {
     switch (axis) {
         case Axis::X:
-            StoreRows(Rotation, _mm_setr_ps(1, 0, 0, 0), _mm_setr_ps(0, c, s, 0), _mm_setr_ps(0, -s, c, 0),
+            StoreRows(Rotation, _mm_setr_ps(1, 0, 0, 0), _mm_setr_ps(0, c, s, 0), _mm_setr_ps(0, minusS, c, 0),
                       _mm_setr_ps(0, 0, 0, 1));
             break;
         case Axis::Y:
-            StoreRows(Rotation, _mm_setr_ps(c, 0, -s, 0), _mm_setr_ps(0, 1, 0, 0), _mm_setr_ps(s, 0, c, 0),
+            StoreRows(Rotation, _mm_setr_ps(c, 0, minusS, 0), _mm_setr_ps(0, 1, 0, 0), _mm_setr_ps(s, 0, c, 0),
                       _mm_setr_ps(0, 0, 0, 1));
             break;
         case Axis::Z:
-            StoreRows(Rotation, _mm_setr_ps(c, s, 0, 0), _mm_setr_ps(-s, c, 0, 0), _mm_setr_ps(0, 0, 1, 0),
+            StoreRows(Rotation, _mm_setr_ps(c, s, 0, 0), _mm_setr_ps(minusS, c, 0, 0), _mm_setr_ps(0, 0, 1, 0),
                       _mm_setr_ps(0, 0, 0, 1));
             break;
     }
-    kmx::MultiplyMatrices(self, m, Rotation, out);
-    return SUCCESS;
 }
 
-template <class Self>
-KMATRIX_SSE2_INLINE KReturn RotateAbout(Self& self, Axis axis, const KMat4D& m, double angle, KMat4D* out) {
-    if (!out) return FAILURE;
-    double s, c;
-    SinCos(angle, &s, &c);
-    KMat4D Rotation;
+KMATRIX_SSE2_INLINE void StoreAxisRotation(KMat4D& Rotation, Axis axis, double c, double s, double minusS) {
     const __m128d o = _mm_setzero_pd(), w = _mm_setr_pd(0, 1);
     switch (axis) {
         case Axis::X:
             StoreRows(Rotation, {_mm_setr_pd(1, 0), o, _mm_setr_pd(0, c), _mm_setr_pd(s, 0),
-                                 _mm_setr_pd(0, -s), _mm_setr_pd(c, 0), o, w});
+                                 _mm_setr_pd(0, minusS), _mm_setr_pd(c, 0), o, w});
             break;
         case Axis::Y:
-            StoreRows(Rotation, {_mm_setr_pd(c, 0), _mm_setr_pd(-s, 0), _mm_setr_pd(0, 1), o,
+            StoreRows(Rotation, {_mm_setr_pd(c, 0), _mm_setr_pd(minusS, 0), _mm_setr_pd(0, 1), o,
                                  _mm_setr_pd(s, 0), _mm_setr_pd(c, 0), o, w});
             break;
         case Axis::Z:
-            StoreRows(Rotation, {_mm_setr_pd(c, s), o, _mm_setr_pd(-s, c), o,
+            StoreRows(Rotation, {_mm_setr_pd(c, s), o, _mm_setr_pd(minusS, c), o,
                                  o, _mm_setr_pd(1, 0), o, w});
             break;
     }
+}
+
+template <class T, class Self>
+KMATRIX_SSE2_INLINE KReturn RotateAbout(Self& self, Axis axis, const Mat4<T>& m, T angle, Mat4<T>* out) {
+    if (!out) return FAILURE;
+    T s, c;
+    SinCos(angle, &s, &c);
+    Mat4<T> Rotation;
+    StoreAxisRotation(Rotation, axis, c, s, -s);
     kmx::MultiplyMatrices(self, m, Rotation, out);
     return SUCCESS;
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cfenv>
 #include <cstdint>
+#include <limits>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -22,6 +23,7 @@
 
 #include "Bits.h"
 #include "LibraryHost.h"
+#include "Operations.h"
 #include "Workload.h"
 
 namespace kmtest {
@@ -143,6 +145,59 @@ TEST_P(FloatEnvironment, EveryOperationLeavesTheControlStateAsFound) {
         });
     }
     EXPECT_TRUE(changed.empty()) << "host state " << before.Text() << " changed by" << changed;
+}
+
+// Yaw-pitch-roll is RotationZ x (RotationX x RotationY) of the interface's
+// own axis rotations of the identity, bit for bit, in each host environment:
+// its factors skip their products only where that gives the products' bits
+// (directed rounding could give a -0, FTZ/DAZ a flushed sine). Where NaNs
+// meet, which one comes out is the compiler's choice: NaN on both sides is
+// enough there.
+template <class M>
+bool SameNumbers(const M& a, const M& b) {
+    for (int i = 0; i < 16; ++i) {
+        if (Bits(a.e[i]) != Bits(b.e[i]) && !(a.e[i] != a.e[i] && b.e[i] != b.e[i])) return false;
+    }
+    return true;
+}
+
+template <class S>
+std::string CompositionDifferences(KMatrix& m) {
+    using Ops = Operations<S>;
+    using M = typename Ops::M;
+    using limits = std::numeric_limits<S>;
+    const S angles[] = {S(0.5), S(-0.0), S(0.0), limits::denorm_min(), -limits::min(),
+                        S(2.5), S(-1.25), limits::infinity(), -limits::quiet_NaN()};
+    M identity;
+    (m.*Ops::Identity)(&identity);
+    std::string differences;
+    for (S yaw : angles) {
+        for (S pitch : angles) {
+            for (S roll : angles) {
+                M rz, rx, ry, xy, composed, out;
+                (m.*Ops::RotateZ)(identity, roll, &rz);
+                (m.*Ops::RotateX)(identity, pitch, &rx);
+                (m.*Ops::RotateY)(identity, yaw, &ry);
+                (m.*Ops::Multiply)(rx, ry, &xy);
+                (m.*Ops::Multiply)(rz, xy, &composed);
+                (m.*Ops::YawPitchRoll)(yaw, pitch, roll, &out);
+                if (!SameNumbers(out, composed))
+                    differences += "\n  " + Hex(yaw) + ", " + Hex(pitch) + ", " + Hex(roll);
+            }
+        }
+    }
+    return differences;
+}
+
+TEST_P(FloatEnvironment, YawPitchRollIsItsComposition) {
+    KMatrixPtr m = NewMatrix();
+    ASSERT_TRUE(m) << Library().error();
+    EnvironmentGuard guard;
+    Enter(GetParam());
+    const std::string floats = CompositionDifferences<float>(*m);
+    const std::string doubles = CompositionDifferences<double>(*m);
+    EXPECT_TRUE(floats.empty()) << "float yaw, pitch, roll:" << floats;
+    EXPECT_TRUE(doubles.empty()) << "double yaw, pitch, roll:" << doubles;
 }
 
 INSTANTIATE_TEST_SUITE_P(Hosts, FloatEnvironment, ::testing::ValuesIn(kHostEnvironments),
