@@ -1,5 +1,6 @@
 // The SSE2 form of MakeYawPitchRoll (Rotations.h): the same three factors
-// and the same two products, with the factors built without their products.
+// and the same two products, with the factors built without their products
+// and kept in registers for the object's own product (ProductTransformSse2.h).
 //
 // Unlike the other fast paths this one is not forced inline: the member's
 // flatten inlines it together with the members it calls, where forcing it in
@@ -14,6 +15,7 @@
 #include <cmath>
 
 #include "Rotations.h"
+#include "ProductTransformSse2.h"
 #include "TranslationScalingSse2.h"
 
 namespace kmx {
@@ -36,20 +38,21 @@ inline bool DefaultEnvironment() { return (_mm_getcsr() & ~0x3fu) == 0x1f80u; }
 template <class T, class Self>
 KReturn MakeYawPitchRoll(Self& self, T yaw, T pitch, T roll, Mat4<T>* out) {
     if (!out) return FAILURE;
-    Mat4<T> RotationZ, RotationX, RotationY, reuslt;
     if (DefaultEnvironment() && std::isfinite(yaw) && std::isfinite(pitch) && std::isfinite(roll)) {
         T sz, cz, sx, cx, sy, cy;
         SinCos(roll, &sz, &cz);
         SinCos(pitch, &sx, &cx);
         SinCos(yaw, &sy, &cy);
-        StoreAxisRotation(RotationZ, Axis::Z, cz + 0, sz + 0, -sz + 0);
-        StoreAxisRotation(RotationX, Axis::X, cx + 0, sx + 0, -sx + 0);
-        StoreAxisRotation(RotationY, Axis::Y, cy + 0, sy + 0, -sy + 0);
-    } else {
-        kmx::RotateZ(self, Precision<T>::kIdentity, roll, &RotationZ);
-        kmx::RotateX(self, Precision<T>::kIdentity, pitch, &RotationX);
-        kmx::RotateY(self, Precision<T>::kIdentity, yaw, &RotationY);
+        const auto RotationZ = AxisRotationRows(Axis::Z, cz + 0, sz + 0, -sz + 0);
+        const auto RotationX = AxisRotationRows(Axis::X, cx + 0, sx + 0, -sx + 0);
+        const auto RotationY = AxisRotationRows(Axis::Y, cy + 0, sy + 0, -sy + 0);
+        Store(out, Product(RotationZ, Product(RotationX, RotationY)));
+        return SUCCESS;
     }
+    Mat4<T> RotationZ, RotationX, RotationY, reuslt;
+    kmx::RotateZ(self, Precision<T>::kIdentity, roll, &RotationZ);
+    kmx::RotateX(self, Precision<T>::kIdentity, pitch, &RotationX);
+    kmx::RotateY(self, Precision<T>::kIdentity, yaw, &RotationY);
     kmx::MultiplyMatrices(self, RotationX, RotationY, &reuslt);
     kmx::MultiplyMatrices(self, RotationZ, reuslt, out);
     return SUCCESS;

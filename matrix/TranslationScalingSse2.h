@@ -70,39 +70,29 @@ KMATRIX_SSE2_INLINE KReturn ApplyScale(Self& self, const KMat4D& m, const KVec4D
 
 // The rotation factor of AxisRotation (Rotations.h), row by row, from its
 // cosine, sine and negated sine.
-KMATRIX_SSE2_INLINE void StoreAxisRotation(KMat4F& Rotation, Axis axis, float c, float s, float minusS) {
+KMATRIX_SSE2_INLINE RowsF AxisRotationRows(Axis axis, float c, float s, float minusS) {
+    const __m128 w = _mm_setr_ps(0, 0, 0, 1);
     switch (axis) {
-        case Axis::X:
-            StoreRows(Rotation, _mm_setr_ps(1, 0, 0, 0), _mm_setr_ps(0, c, s, 0), _mm_setr_ps(0, minusS, c, 0),
-                      _mm_setr_ps(0, 0, 0, 1));
-            break;
-        case Axis::Y:
-            StoreRows(Rotation, _mm_setr_ps(c, 0, minusS, 0), _mm_setr_ps(0, 1, 0, 0), _mm_setr_ps(s, 0, c, 0),
-                      _mm_setr_ps(0, 0, 0, 1));
-            break;
-        case Axis::Z:
-            StoreRows(Rotation, _mm_setr_ps(c, s, 0, 0), _mm_setr_ps(minusS, c, 0, 0), _mm_setr_ps(0, 0, 1, 0),
-                      _mm_setr_ps(0, 0, 0, 1));
-            break;
+        case Axis::X: return {_mm_setr_ps(1, 0, 0, 0), _mm_setr_ps(0, c, s, 0), _mm_setr_ps(0, minusS, c, 0), w};
+        case Axis::Y: return {_mm_setr_ps(c, 0, minusS, 0), _mm_setr_ps(0, 1, 0, 0), _mm_setr_ps(s, 0, c, 0), w};
+        case Axis::Z: break;
     }
+    return {_mm_setr_ps(c, s, 0, 0), _mm_setr_ps(minusS, c, 0, 0), _mm_setr_ps(0, 0, 1, 0), w};
 }
 
-KMATRIX_SSE2_INLINE void StoreAxisRotation(KMat4D& Rotation, Axis axis, double c, double s, double minusS) {
+KMATRIX_SSE2_INLINE RowsD AxisRotationRows(Axis axis, double c, double s, double minusS) {
     const __m128d o = _mm_setzero_pd(), w = _mm_setr_pd(0, 1);
     switch (axis) {
         case Axis::X:
-            StoreRows(Rotation, {_mm_setr_pd(1, 0), o, _mm_setr_pd(0, c), _mm_setr_pd(s, 0),
-                                 _mm_setr_pd(0, minusS), _mm_setr_pd(c, 0), o, w});
-            break;
+            return {{_mm_setr_pd(1, 0), o, _mm_setr_pd(0, c), _mm_setr_pd(s, 0),
+                     _mm_setr_pd(0, minusS), _mm_setr_pd(c, 0), o, w}};
         case Axis::Y:
-            StoreRows(Rotation, {_mm_setr_pd(c, 0), _mm_setr_pd(minusS, 0), _mm_setr_pd(0, 1), o,
-                                 _mm_setr_pd(s, 0), _mm_setr_pd(c, 0), o, w});
-            break;
-        case Axis::Z:
-            StoreRows(Rotation, {_mm_setr_pd(c, s), o, _mm_setr_pd(minusS, c), o,
-                                 o, _mm_setr_pd(1, 0), o, w});
-            break;
+            return {{_mm_setr_pd(c, 0), _mm_setr_pd(minusS, 0), _mm_setr_pd(0, 1), o,
+                     _mm_setr_pd(s, 0), _mm_setr_pd(c, 0), o, w}};
+        case Axis::Z: break;
     }
+    return {{_mm_setr_pd(c, s), o, _mm_setr_pd(minusS, c), o,
+             o, _mm_setr_pd(1, 0), o, w}};
 }
 
 template <class T, class Self>
@@ -111,7 +101,7 @@ KMATRIX_SSE2_INLINE KReturn RotateAbout(Self& self, Axis axis, const Mat4<T>& m,
     T s, c;
     SinCos(angle, &s, &c);
     Mat4<T> Rotation;
-    StoreAxisRotation(Rotation, axis, c, s, -s);
+    Store(&Rotation, AxisRotationRows(axis, c, s, -s));
     kmx::MultiplyMatrices(self, m, Rotation, out);
     return SUCCESS;
 }
