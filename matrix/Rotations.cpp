@@ -12,9 +12,9 @@ using kmx::Axis;
 
 namespace {
 template <class T>
-KReturn Rotate(KMatirxCpp& self, Axis axis, const kmx::Mat4<T>& m, T angle, kmx::Mat4<T>* out) {
+KReturn Rotate([[maybe_unused]] KMatirxCpp& self, Axis axis, const kmx::Mat4<T>& m, T angle, kmx::Mat4<T>* out) {
 #if KMATRIX_SSE2
-    return kmx::sse2::RotateAbout(self, axis, m, angle, out);
+    return kmx::sse2::RotateAbout(axis, m, angle, out);
 #else
     return kmx::RotateAbout<T>(self, axis, m, angle, out);
 #endif

@@ -6,9 +6,11 @@
 // a time. Written element by element, each of those 16-byte loads would have
 // to wait for four or more smaller stores to reach the cache, since store
 // forwarding serves a load from one store only. That stall cost more than
-// the product itself.
+// the product itself. The rotation factor skips memory altogether: the
+// product takes its rows in registers.
 #pragma once
 
+#include "ProductTransformSse2.h"
 #include "Rotations.h"
 #include "Sse2.h"
 #include "TranslationScaling.h"
@@ -95,14 +97,14 @@ KMATRIX_SSE2_INLINE RowsD AxisRotationRows(Axis axis, double c, double s, double
              o, _mm_setr_pd(1, 0), o, w}};
 }
 
-template <class T, class Self>
-KMATRIX_SSE2_INLINE KReturn RotateAbout(Self& self, Axis axis, const Mat4<T>& m, T angle, Mat4<T>* out) {
+// out = m x Rotation by the object's own product (ProductTransformSse2.h), the
+// factor kept in registers rather than stored and loaded again.
+template <class T>
+KMATRIX_SSE2_INLINE KReturn RotateAbout(Axis axis, const Mat4<T>& m, T angle, Mat4<T>* out) {
     if (!out) return FAILURE;
     T s, c;
     SinCos(angle, &s, &c);
-    Mat4<T> Rotation;
-    Store(&Rotation, AxisRotationRows(axis, c, s, -s));
-    kmx::MultiplyMatrices(self, m, Rotation, out);
+    Store(out, Product(Load(m), AxisRotationRows(axis, c, s, -s)));
     return SUCCESS;
 }
 
