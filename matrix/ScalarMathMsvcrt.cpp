@@ -28,8 +28,9 @@ namespace {
 // one with 64-bit, 0x037f; measured under Wine, the two disagree in the last
 // bit for about 6 % of sines and cosines and 11 % of tangents). The runtime
 // is called with 53-bit precision, the setting that agrees best with glibc
-// (2 % of arguments differ by 1 ulp, against 5 % with 64-bit), and the host's
-// word is put back before returning. Rounding control and exception masks
+// (about 2 % of arguments 1 ulp apart; with 64-bit, 5 % of sines and cosines
+// and 10 % of tangents, up to 2 ulp), and the host's word is put back before
+// returning. Rounding control and exception masks
 // stay the host's, as they do for the SSE2 arithmetic.
 class X87DoublePrecision {
 public:
