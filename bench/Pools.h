@@ -113,6 +113,10 @@ void Peer(const std::string& op, const char* who, Body body) {
     });
 }
 
+// A peer doing the library's own steps where its closed form does less:
+// reported beside the closed form, not in the race for the fastest peer.
+inline std::string SameWork(const char* who) { return std::string(who) + "-same-work"; }
+
 template <class T>
 const char* Suffix() {
     return sizeof(T) == sizeof(float) ? "F" : "D";

@@ -1,6 +1,7 @@
-// The axis rotations take the SSE2 form where the build has it (Sse2.h), the
-// scalar reference template otherwise.
+// The axis rotations and yaw-pitch-roll take the SSE2 form where the build has
+// it (Sse2.h), the scalar reference template otherwise.
 #include "Rotations.h"
+#include "RotationsSse2.h"
 #include "TranslationScalingSse2.h"
 
 #include "KMatirxCpp.h"
@@ -11,9 +12,9 @@ using kmx::Axis;
 
 namespace {
 template <class T>
-KReturn Rotate(KMatirxCpp& self, Axis axis, const kmx::Mat4<T>& m, T angle, kmx::Mat4<T>* out) {
+KReturn Rotate([[maybe_unused]] KMatirxCpp& self, Axis axis, const kmx::Mat4<T>& m, T angle, kmx::Mat4<T>* out) {
 #if KMATRIX_SSE2
-    return kmx::sse2::RotateAbout(self, axis, m, angle, out);
+    return kmx::sse2::RotateAbout(axis, m, angle, out);
 #else
     return kmx::RotateAbout<T>(self, axis, m, angle, out);
 #endif
@@ -31,10 +32,18 @@ KMATRIX_INLINE_SELF_CALLS KReturn KMatirxCpp::RotateYD(KMat4D m, double angle, K
 KMATRIX_INLINE_SELF_CALLS KReturn KMatirxCpp::RotateZD(KMat4D m, double angle, KMat4D* out) noexcept { return Rotate<double>(*this, Axis::Z, m, angle, out); }
 
 KMATRIX_INLINE_SELF_CALLS KReturn KMatirxCpp::MakeYawPitchRollF(float yaw, float pitch, float roll, KMat4F* out) noexcept {
+#if KMATRIX_SSE2
+    return kmx::sse2::MakeYawPitchRoll<float>(*this, yaw, pitch, roll, out);
+#else
     return kmx::MakeYawPitchRoll<float>(*this, yaw, pitch, roll, out);
+#endif
 }
 KMATRIX_INLINE_SELF_CALLS KReturn KMatirxCpp::MakeYawPitchRollD(double yaw, double pitch, double roll, KMat4D* out) noexcept {
+#if KMATRIX_SSE2
+    return kmx::sse2::MakeYawPitchRoll<double>(*this, yaw, pitch, roll, out);
+#else
     return kmx::MakeYawPitchRoll<double>(*this, yaw, pitch, roll, out);
+#endif
 }
 
 KReturn KMatirxCpp::MakeAxisAngleRotationF(KVec4F axis, float angle, KMat4F* out) noexcept {

@@ -5,6 +5,9 @@
 // that platform's runtime.
 // Float: the library's own kernel (FloatTrig.h), which returns the correctly
 // rounded double result rounded to float, the same bits everywhere.
+// SinCos gives the sine and cosine of one angle with the same bits as Sin
+// and Cos, in one call where the runtime has one that agrees with them bit
+// for bit.
 #pragma once
 
 #include <cmath>
@@ -16,6 +19,7 @@ namespace kmx {
 double Sin(double x) noexcept;
 double Cos(double x) noexcept;
 double Tan(double x) noexcept;
+void SinCos(double x, double* s, double* c) noexcept;
 
 // Correctly rounded everywhere (sqrtsd on x86); -fno-math-errno keeps it inline.
 inline double Sqrt(double x) noexcept { return std::sqrt(x); }

@@ -78,7 +78,6 @@ namespace kmtest {
 #ifndef KMATRIX_TRIG_ULPS
 #  define KMATRIX_TRIG_ULPS 0
 #endif
-
 template <class S> inline constexpr int kTrigUlps = KMATRIX_TRIG_ULPS;
 template <> inline constexpr int kTrigUlps<float> = 0;
 
@@ -111,7 +110,7 @@ inline ::testing::AssertionResult SameBitsTrig(float actual, float expected) {
 }
 
 inline ::testing::AssertionResult SameBitsTrig(double actual, double expected) {
-    if (WithinUlps(actual, expected, KMATRIX_TRIG_ULPS)) return ::testing::AssertionSuccess();
+    if (WithinUlps(actual, expected, kTrigUlps<double>)) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "got " << Hex(actual) << ", want " << Hex(expected);
 }
 
