@@ -20,6 +20,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__i386__) || defined(__x86_64__)
+#  include <xmmintrin.h>
+#endif
+
 #include "Decomposition.h"
 #include "DeterminantInverse.h"
 #include "ElementWise.h"
@@ -271,12 +275,34 @@ std::string FlagNames(int flags) {
     return s.empty() ? " none" : s;
 }
 
+// The flags are read several million times. On x86 they are read from
+// MXCSR and the x87 status word directly: MinGW's feclearexcept and
+// fetestexcept execute CPUID on every call to ask for SSE, which costs about
+// 2 us in a virtual machine and made this test take minutes under Wine. The
+// exception bits sit at the same places in both registers and in FE_*.
+#if defined(__i386__) || defined(__x86_64__)
+static_assert(FE_INVALID == 0x01 && FE_DIVBYZERO == 0x04 && FE_OVERFLOW == 0x08,
+              "x86's exception bits");
+void ClearFlags() {
+    _mm_setcsr(_mm_getcsr() & ~0x3fu);
+    asm volatile("fnclex");
+}
+int RaisedFlags() {
+    uint16_t x87Status;
+    asm volatile("fnstsw %0" : "=m"(x87Status));
+    return static_cast<int>((_mm_getcsr() | x87Status) & kContractFlags);
+}
+#else
+void ClearFlags() { std::feclearexcept(FE_ALL_EXCEPT); }
+int RaisedFlags() { return std::fetestexcept(kContractFlags); }
+#endif
+
 // Calls and returns the code; `flags` gets the contract's flags it raised.
 template <class Call, class Out>
 KReturn CallWithFlags(const Call& call, KMatrix& object, Out* out, int& flags) {
-    std::feclearexcept(FE_ALL_EXCEPT);
+    ClearFlags();
     const KReturn code = call(object, out);
-    flags = std::fetestexcept(kContractFlags);
+    flags = RaisedFlags();
     return code;
 }
 
