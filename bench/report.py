@@ -30,6 +30,8 @@ SAME_WORK = tuple(p + "-same-work" for p in PEERS)
 # bound x fastest peer, "same-work" = library <= bound x fastest same-work peer,
 # "floor" = library <= bound x call floor.
 TARGETS = {
+    "RotateXF": ("peer", 1.0), "RotateYF": ("peer", 1.0), "RotateZF": ("peer", 1.0),
+    "MakeAxisAngleRotationF": ("peer", 1.0), "MakePerspectiveLHF": ("peer", 1.0),
     "RotateXD": ("peer", 1.2), "RotateYD": ("peer", 1.2), "RotateZD": ("peer", 1.2),
     "InvertMatrix": ("peer", 1.0), "ExtractRotation": ("peer", 1.0), "MakeLookAtLH": ("peer", 1.0),
     "ComputeDeterminant": ("peer", 1.3), "MatrixFromQuaternion": ("peer", 1.3),
