@@ -7,14 +7,16 @@
 
 using KX::KReturn;
 
-KReturn KMatirxCpp::ExtractTranslationF(KMat4F m, KVec4F* out) noexcept {
+template <class Path>
+KReturn KMatrixObject<Path>::ExtractTranslationF(KMat4F m, KVec4F* out) noexcept {
 #if KMATRIX_SSE2
     return kmx::sse2::ExtractTranslation(m, out);
 #else
     return kmx::ExtractTranslation<float>(m, out);
 #endif
 }
-KReturn KMatirxCpp::ExtractTranslationD(KMat4D m, KVec4D* out) noexcept {
+template <class Path>
+KReturn KMatrixObject<Path>::ExtractTranslationD(KMat4D m, KVec4D* out) noexcept {
 #if KMATRIX_SSE2
     return kmx::sse2::ExtractTranslation(m, out);
 #else
@@ -22,14 +24,16 @@ KReturn KMatirxCpp::ExtractTranslationD(KMat4D m, KVec4D* out) noexcept {
 #endif
 }
 
-KReturn KMatirxCpp::ExtractScaleF(KMat4F m, KVec4F* out) noexcept {
+template <class Path>
+KReturn KMatrixObject<Path>::ExtractScaleF(KMat4F m, KVec4F* out) noexcept {
 #if KMATRIX_SSE2
     return kmx::sse2::ExtractScale(*this, m, out);
 #else
     return kmx::ExtractScale<float>(*this, m, out);
 #endif
 }
-KReturn KMatirxCpp::ExtractScaleD(KMat4D m, KVec4D* out) noexcept {
+template <class Path>
+KReturn KMatrixObject<Path>::ExtractScaleD(KMat4D m, KVec4D* out) noexcept {
 #if KMATRIX_SSE2
     return kmx::sse2::ExtractScale(*this, m, out);
 #else
@@ -37,14 +41,16 @@ KReturn KMatirxCpp::ExtractScaleD(KMat4D m, KVec4D* out) noexcept {
 #endif
 }
 
-KReturn KMatirxCpp::ExtractRotationF(KMat4F m, KQuatF* out) noexcept {
+template <class Path>
+KReturn KMatrixObject<Path>::ExtractRotationF(KMat4F m, KQuatF* out) noexcept {
 #if KMATRIX_SSE2
     return kmx::sse2::ExtractRotation(*this, m, out);
 #else
     return kmx::ExtractRotation<float>(*this, m, out);
 #endif
 }
-KReturn KMatirxCpp::ExtractRotationD(KMat4D m, KQuatD* out) noexcept {
+template <class Path>
+KReturn KMatrixObject<Path>::ExtractRotationD(KMat4D m, KQuatD* out) noexcept {
 #if KMATRIX_SSE2
     return kmx::sse2::ExtractRotation(*this, m, out);
 #else

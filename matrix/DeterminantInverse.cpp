@@ -7,14 +7,16 @@
 
 using KX::KReturn;
 
-KReturn KMatirxCpp::ComputeDeterminantF(KMat4F m, float* out) noexcept {
+template <class Path>
+KReturn KMatrixObject<Path>::ComputeDeterminantF(KMat4F m, float* out) noexcept {
 #if KMATRIX_SSE2
     return kmx::sse2::ComputeDeterminant(m, out);
 #else
     return kmx::ComputeDeterminant<float>(m, out);
 #endif
 }
-KReturn KMatirxCpp::ComputeDeterminantD(KMat4D m, double* out) noexcept {
+template <class Path>
+KReturn KMatrixObject<Path>::ComputeDeterminantD(KMat4D m, double* out) noexcept {
 #if KMATRIX_SSE2
     return kmx::sse2::ComputeDeterminant(m, out);
 #else
@@ -22,17 +24,28 @@ KReturn KMatirxCpp::ComputeDeterminantD(KMat4D m, double* out) noexcept {
 #endif
 }
 
-KReturn KMatirxCpp::InvertMatrixF(KMat4F m, KMat4F* out) noexcept {
+template <class Path>
+KReturn KMatrixObject<Path>::InvertMatrixF(KMat4F m, KMat4F* out) noexcept {
 #if KMATRIX_SSE2
     return kmx::sse2::InvertMatrix(*this, m, out);
 #else
     return kmx::InvertMatrix<float>(*this, m, out);
 #endif
 }
-KReturn KMatirxCpp::InvertMatrixD(KMat4D m, KMat4D* out) noexcept {
+template <class Path>
+KReturn KMatrixObject<Path>::InvertMatrixD(KMat4D m, KMat4D* out) noexcept {
 #if KMATRIX_SSE2
     return kmx::sse2::InvertMatrix(*this, m, out);
 #else
     return kmx::InvertMatrix<double>(*this, m, out);
 #endif
 }
+
+#if KMATRIX_AVX
+// The SSE2 form, compiled for AVX so that the object's own AVX MultiplyByScalarD
+// is inlined into it.
+template <>
+KMATRIX_AVX_TARGET KReturn KMatirxAvx::InvertMatrixD(KMat4D m, KMat4D* out) noexcept {
+    return kmx::sse2::InvertMatrix(*this, m, out);
+}
+#endif

@@ -2,19 +2,22 @@
 // reference template otherwise.
 #include "ElementWise.h"
 #include "ElementWiseSse2.h"
+#include "ElementWiseAvx.h"
 
 #include "KMatirxCpp.h"
 
 using KX::KReturn;
 
-KReturn KMatirxCpp::AddMatricesF(KMat4F a, KMat4F b, KMat4F* out) noexcept {
+template <class Path>
+KReturn KMatrixObject<Path>::AddMatricesF(KMat4F a, KMat4F b, KMat4F* out) noexcept {
 #if KMATRIX_SSE2
     return kmx::sse2::AddMatrices(a, b, out);
 #else
     return kmx::AddMatrices<float>(a, b, out);
 #endif
 }
-KReturn KMatirxCpp::AddMatricesD(KMat4D a, KMat4D b, KMat4D* out) noexcept {
+template <class Path>
+KReturn KMatrixObject<Path>::AddMatricesD(KMat4D a, KMat4D b, KMat4D* out) noexcept {
 #if KMATRIX_SSE2
     return kmx::sse2::AddMatrices(a, b, out);
 #else
@@ -22,14 +25,16 @@ KReturn KMatirxCpp::AddMatricesD(KMat4D a, KMat4D b, KMat4D* out) noexcept {
 #endif
 }
 
-KReturn KMatirxCpp::SubtractMatricesF(KMat4F a, KMat4F b, KMat4F* out) noexcept {
+template <class Path>
+KReturn KMatrixObject<Path>::SubtractMatricesF(KMat4F a, KMat4F b, KMat4F* out) noexcept {
 #if KMATRIX_SSE2
     return kmx::sse2::SubtractMatrices(a, b, out);
 #else
     return kmx::SubtractMatrices<float>(a, b, out);
 #endif
 }
-KReturn KMatirxCpp::SubtractMatricesD(KMat4D a, KMat4D b, KMat4D* out) noexcept {
+template <class Path>
+KReturn KMatrixObject<Path>::SubtractMatricesD(KMat4D a, KMat4D b, KMat4D* out) noexcept {
 #if KMATRIX_SSE2
     return kmx::sse2::SubtractMatrices(a, b, out);
 #else
@@ -37,14 +42,16 @@ KReturn KMatirxCpp::SubtractMatricesD(KMat4D a, KMat4D b, KMat4D* out) noexcept 
 #endif
 }
 
-KReturn KMatirxCpp::MultiplyByScalarF(KMat4F m, float s, KMat4F* out) noexcept {
+template <class Path>
+KReturn KMatrixObject<Path>::MultiplyByScalarF(KMat4F m, float s, KMat4F* out) noexcept {
 #if KMATRIX_SSE2
     return kmx::sse2::MultiplyByScalar(m, s, out);
 #else
     return kmx::MultiplyByScalar<float>(m, s, out);
 #endif
 }
-KReturn KMatirxCpp::MultiplyByScalarD(KMat4D m, double s, KMat4D* out) noexcept {
+template <class Path>
+KReturn KMatrixObject<Path>::MultiplyByScalarD(KMat4D m, double s, KMat4D* out) noexcept {
 #if KMATRIX_SSE2
     return kmx::sse2::MultiplyByScalar(m, s, out);
 #else
@@ -52,14 +59,16 @@ KReturn KMatirxCpp::MultiplyByScalarD(KMat4D m, double s, KMat4D* out) noexcept 
 #endif
 }
 
-KReturn KMatirxCpp::TransposeMatrixF(KMat4F m, KMat4F* out) noexcept {
+template <class Path>
+KReturn KMatrixObject<Path>::TransposeMatrixF(KMat4F m, KMat4F* out) noexcept {
 #if KMATRIX_SSE2
     return kmx::sse2::TransposeMatrix(m, out);
 #else
     return kmx::TransposeMatrix<float>(m, out);
 #endif
 }
-KReturn KMatirxCpp::TransposeMatrixD(KMat4D m, KMat4D* out) noexcept {
+template <class Path>
+KReturn KMatrixObject<Path>::TransposeMatrixD(KMat4D m, KMat4D* out) noexcept {
 #if KMATRIX_SSE2
     return kmx::sse2::TransposeMatrix(m, out);
 #else
@@ -67,20 +76,47 @@ KReturn KMatirxCpp::TransposeMatrixD(KMat4D m, KMat4D* out) noexcept {
 #endif
 }
 
-KReturn KMatirxCpp::MakeIdentityF(KMat4F* out) noexcept { return kmx::MakeIdentity<float>(out); }
-KReturn KMatirxCpp::MakeIdentityD(KMat4D* out) noexcept { return kmx::MakeIdentity<double>(out); }
+template <class Path>
+KReturn KMatrixObject<Path>::MakeIdentityF(KMat4F* out) noexcept { return kmx::MakeIdentity<float>(out); }
+template <class Path>
+KReturn KMatrixObject<Path>::MakeIdentityD(KMat4D* out) noexcept { return kmx::MakeIdentity<double>(out); }
 
-KReturn KMatirxCpp::LerpMatricesF(KMat4F a, KMat4F b, float t, KMat4F* out) noexcept {
+template <class Path>
+KReturn KMatrixObject<Path>::LerpMatricesF(KMat4F a, KMat4F b, float t, KMat4F* out) noexcept {
 #if KMATRIX_SSE2
     return kmx::sse2::LerpMatrices(a, b, t, out);
 #else
     return kmx::LerpMatrices<float>(a, b, t, out);
 #endif
 }
-KReturn KMatirxCpp::LerpMatricesD(KMat4D a, KMat4D b, double t, KMat4D* out) noexcept {
+template <class Path>
+KReturn KMatrixObject<Path>::LerpMatricesD(KMat4D a, KMat4D b, double t, KMat4D* out) noexcept {
 #if KMATRIX_SSE2
     return kmx::sse2::LerpMatrices(a, b, t, out);
 #else
     return kmx::LerpMatrices<double>(a, b, t, out);
 #endif
 }
+
+#if KMATRIX_AVX
+template <>
+KMATRIX_AVX_TARGET KReturn KMatirxAvx::AddMatricesD(KMat4D a, KMat4D b, KMat4D* out) noexcept {
+    return kmx::avx::AddMatrices(a, b, out);
+}
+template <>
+KMATRIX_AVX_TARGET KReturn KMatirxAvx::SubtractMatricesD(KMat4D a, KMat4D b, KMat4D* out) noexcept {
+    return kmx::avx::SubtractMatrices(a, b, out);
+}
+template <>
+KMATRIX_AVX_TARGET KReturn KMatirxAvx::MultiplyByScalarD(KMat4D m, double s, KMat4D* out) noexcept {
+    return kmx::avx::MultiplyByScalar(m, s, out);
+}
+template <>
+KMATRIX_AVX_TARGET KReturn KMatirxAvx::TransposeMatrixD(KMat4D m, KMat4D* out) noexcept {
+    return kmx::avx::TransposeMatrix(m, out);
+}
+template <>
+KMATRIX_AVX_TARGET KReturn KMatirxAvx::LerpMatricesD(KMat4D a, KMat4D b, double t, KMat4D* out) noexcept {
+    return kmx::avx::LerpMatrices(a, b, t, out);
+}
+#endif

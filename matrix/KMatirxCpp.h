@@ -1,15 +1,29 @@
-// The one implementation of KX::MATH::KMatrix. Its only datum is the
-// reference count; every operation depends only on its arguments.
+// The implementation of KX::MATH::KMatrix, one class template over the path
+// its members take. Its only datum is the reference count; every operation
+// depends only on its arguments.
+//
+// KMatirxCpp takes the SSE2 forms where the build has them (Sse2.h), the
+// scalar reference otherwise. KMatirxAvx, where the build has AVX forms
+// (Avx.h), is the same object with the members listed at the end of this
+// file compiled for AVX; the factory constructs it when the processor and
+// the operating system support AVX. Both give the same bits.
 #pragma once
 
 #include <atomic>
 #include <stdint.h>
 
+#include "Avx.h"
 #include "KMatrix.h"
 
-class KMatirxCpp final : public KX::MATH::KMatrix {
+namespace kmx {
+struct Sse2Path {};
+struct AvxPath {};
+}  // namespace kmx
+
+template <class Path>
+class KMatrixObject final : public KX::MATH::KMatrix {
 public:
-    KMatirxCpp() noexcept = default;
+    KMatrixObject() noexcept = default;
 
     KX::KReturn GetReferenceCount(uint32_t* outCount) noexcept override;
     KX::KReturn AddReference() noexcept override;
@@ -81,7 +95,41 @@ public:
 #endif
 
 private:
-    ~KMatirxCpp() = default;  // only ReleaseReference destroys
+    ~KMatrixObject() = default;  // only ReleaseReference destroys
 
     std::atomic<uint32_t> m_referenceCount{1};
 };
+
+using KMatirxCpp = KMatrixObject<kmx::Sse2Path>;
+
+#if defined(KMATRIX_TESTING_SEAM)
+// Test-only builds: the object the factory constructs, when a test forces it
+// (tests/hardening/TestingSeam.cpp); 0 leaves the choice to the processor.
+enum { kKMatrixTestingSse2 = 1, kKMatrixTestingAvx = 2 };
+int KMatrixTestingForcedPath() noexcept;
+#endif
+extern template class KMatrixObject<kmx::Sse2Path>;
+
+#if KMATRIX_AVX
+using KMatirxAvx = KMatrixObject<kmx::AvxPath>;
+
+// The members KMatirxAvx compiles for AVX: those with 256-bit forms and those
+// that call them on the object itself, so that the call is inlined. Every
+// other member is KMatirxCpp's.
+template <> KX::KReturn KMatirxAvx::AddMatricesD(KMat4D a, KMat4D b, KMat4D* out) noexcept;
+template <> KX::KReturn KMatirxAvx::SubtractMatricesD(KMat4D a, KMat4D b, KMat4D* out) noexcept;
+template <> KX::KReturn KMatirxAvx::MultiplyByScalarD(KMat4D m, double s, KMat4D* out) noexcept;
+template <> KX::KReturn KMatirxAvx::TransposeMatrixD(KMat4D m, KMat4D* out) noexcept;
+template <> KX::KReturn KMatirxAvx::LerpMatricesD(KMat4D a, KMat4D b, double t, KMat4D* out) noexcept;
+template <> KX::KReturn KMatirxAvx::MultiplyMatricesD(KMat4D a, KMat4D b, KMat4D* out) noexcept;
+template <> KX::KReturn KMatirxAvx::TransformVectorD(KMat4D m, KVec4D v, KVec4D* out) noexcept;
+template <> KX::KReturn KMatirxAvx::RotateXD(KMat4D m, double angle, KMat4D* out) noexcept;
+template <> KX::KReturn KMatirxAvx::RotateYD(KMat4D m, double angle, KMat4D* out) noexcept;
+template <> KX::KReturn KMatirxAvx::RotateZD(KMat4D m, double angle, KMat4D* out) noexcept;
+template <> KX::KReturn KMatirxAvx::MakeYawPitchRollD(double yaw, double pitch, double roll, KMat4D* out) noexcept;
+template <> KX::KReturn KMatirxAvx::ApplyTranslationD(KMat4D m, KVec4D t, KMat4D* out) noexcept;
+template <> KX::KReturn KMatirxAvx::ApplyScaleD(KMat4D m, KVec4D s, KMat4D* out) noexcept;
+template <> KX::KReturn KMatirxAvx::InvertMatrixD(KMat4D m, KMat4D* out) noexcept;
+
+extern template class KMatrixObject<kmx::AvxPath>;
+#endif

@@ -2,19 +2,22 @@
 // reference template otherwise.
 #include "ProductTransform.h"
 #include "ProductTransformSse2.h"
+#include "ProductTransformAvx.h"
 
 #include "KMatirxCpp.h"
 
 using KX::KReturn;
 
-KReturn KMatirxCpp::MultiplyMatricesF(KMat4F a, KMat4F b, KMat4F* out) noexcept {
+template <class Path>
+KReturn KMatrixObject<Path>::MultiplyMatricesF(KMat4F a, KMat4F b, KMat4F* out) noexcept {
 #if KMATRIX_SSE2
     return kmx::sse2::MultiplyMatrices(a, b, out);
 #else
     return kmx::MultiplyMatrices<float>(a, b, out);
 #endif
 }
-KReturn KMatirxCpp::MultiplyMatricesD(KMat4D a, KMat4D b, KMat4D* out) noexcept {
+template <class Path>
+KReturn KMatrixObject<Path>::MultiplyMatricesD(KMat4D a, KMat4D b, KMat4D* out) noexcept {
 #if KMATRIX_SSE2
     return kmx::sse2::MultiplyMatrices(a, b, out);
 #else
@@ -22,17 +25,30 @@ KReturn KMatirxCpp::MultiplyMatricesD(KMat4D a, KMat4D b, KMat4D* out) noexcept 
 #endif
 }
 
-KReturn KMatirxCpp::TransformVectorF(KMat4F m, KVec4F v, KVec4F* out) noexcept {
+template <class Path>
+KReturn KMatrixObject<Path>::TransformVectorF(KMat4F m, KVec4F v, KVec4F* out) noexcept {
 #if KMATRIX_SSE2
     return kmx::sse2::TransformVector(m, v, out);
 #else
     return kmx::TransformVector<float>(m, v, out);
 #endif
 }
-KReturn KMatirxCpp::TransformVectorD(KMat4D m, KVec4D v, KVec4D* out) noexcept {
+template <class Path>
+KReturn KMatrixObject<Path>::TransformVectorD(KMat4D m, KVec4D v, KVec4D* out) noexcept {
 #if KMATRIX_SSE2
     return kmx::sse2::TransformVector(m, v, out);
 #else
     return kmx::TransformVector<double>(m, v, out);
 #endif
 }
+
+#if KMATRIX_AVX
+template <>
+KMATRIX_AVX_TARGET KReturn KMatirxAvx::MultiplyMatricesD(KMat4D a, KMat4D b, KMat4D* out) noexcept {
+    return kmx::avx::MultiplyMatrices(a, b, out);
+}
+template <>
+KMATRIX_AVX_TARGET KReturn KMatirxAvx::TransformVectorD(KMat4D m, KVec4D v, KVec4D* out) noexcept {
+    return kmx::avx::TransformVector(m, v, out);
+}
+#endif

@@ -10,13 +10,15 @@ using KX::KReturn;
 using KX::NO_SUCH_INTERFACE;
 using KX::SUCCESS;
 
-KReturn KMatirxCpp::GetReferenceCount(uint32_t* outCount) noexcept {
+template <class Path>
+KReturn KMatrixObject<Path>::GetReferenceCount(uint32_t* outCount) noexcept {
     if (!outCount) return INVALID_ARGUMENT;
     *outCount = m_referenceCount.load();
     return SUCCESS;
 }
 
-KReturn KMatirxCpp::AddReference() noexcept {
+template <class Path>
+KReturn KMatrixObject<Path>::AddReference() noexcept {
     uint32_t count = m_referenceCount.load();
     do {
         if (count == 0xFFFFFFFFu) return FAILURE;
@@ -24,7 +26,8 @@ KReturn KMatirxCpp::AddReference() noexcept {
     return SUCCESS;
 }
 
-KReturn KMatirxCpp::ReleaseReference() noexcept {
+template <class Path>
+KReturn KMatrixObject<Path>::ReleaseReference() noexcept {
     uint32_t count = m_referenceCount.load();
     do {
         if (count == 0) return FAILURE;
@@ -36,7 +39,8 @@ KReturn KMatirxCpp::ReleaseReference() noexcept {
 // The identifiers are compared in the order kIdMatrix, kIdSingleThreaded,
 // kIdInterface; all three name the same address. The reference is taken
 // before the pointer is stored, so a pointer is never handed out without one.
-KReturn KMatirxCpp::QueryInterfaceById(const KX::KInterfaceId& id, void** outInterface) noexcept {
+template <class Path>
+KReturn KMatrixObject<Path>::QueryInterfaceById(const KX::KInterfaceId& id, void** outInterface) noexcept {
     if (!outInterface) return INVALID_ARGUMENT;
     void* found = nullptr;
     if (id == KX::kIdMatrix) {

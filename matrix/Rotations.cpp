@@ -8,10 +8,9 @@
 using KX::KReturn;
 using kmx::Axis;
 
-
 namespace {
-template <class T>
-KReturn Rotate(KMatirxCpp& self, Axis axis, const kmx::Mat4<T>& m, T angle, kmx::Mat4<T>* out) {
+template <class T, class Self>
+KMATRIX_SELF_CALL KReturn Rotate(Self& self, Axis axis, const kmx::Mat4<T>& m, T angle, kmx::Mat4<T>* out) {
 #if KMATRIX_SSE2
     return kmx::sse2::RotateAbout(self, axis, m, angle, out);
 #else
@@ -20,26 +19,53 @@ KReturn Rotate(KMatirxCpp& self, Axis axis, const kmx::Mat4<T>& m, T angle, kmx:
 }
 }  // namespace
 
-KReturn KMatirxCpp::MatrixFromQuaternionF(KQuatF q, KMat4F* out) noexcept { return kmx::MatrixFromQuaternion<float>(q, out); }
-KReturn KMatirxCpp::MatrixFromQuaternionD(KQuatD q, KMat4D* out) noexcept { return kmx::MatrixFromQuaternion<double>(q, out); }
+template <class Path>
+KReturn KMatrixObject<Path>::MatrixFromQuaternionF(KQuatF q, KMat4F* out) noexcept { return kmx::MatrixFromQuaternion<float>(q, out); }
+template <class Path>
+KReturn KMatrixObject<Path>::MatrixFromQuaternionD(KQuatD q, KMat4D* out) noexcept { return kmx::MatrixFromQuaternion<double>(q, out); }
 
-KMATRIX_INLINE_SELF_CALLS KReturn KMatirxCpp::RotateXF(KMat4F m, float angle, KMat4F* out) noexcept { return Rotate<float>(*this, Axis::X, m, angle, out); }
-KMATRIX_INLINE_SELF_CALLS KReturn KMatirxCpp::RotateYF(KMat4F m, float angle, KMat4F* out) noexcept { return Rotate<float>(*this, Axis::Y, m, angle, out); }
-KMATRIX_INLINE_SELF_CALLS KReturn KMatirxCpp::RotateZF(KMat4F m, float angle, KMat4F* out) noexcept { return Rotate<float>(*this, Axis::Z, m, angle, out); }
-KMATRIX_INLINE_SELF_CALLS KReturn KMatirxCpp::RotateXD(KMat4D m, double angle, KMat4D* out) noexcept { return Rotate<double>(*this, Axis::X, m, angle, out); }
-KMATRIX_INLINE_SELF_CALLS KReturn KMatirxCpp::RotateYD(KMat4D m, double angle, KMat4D* out) noexcept { return Rotate<double>(*this, Axis::Y, m, angle, out); }
-KMATRIX_INLINE_SELF_CALLS KReturn KMatirxCpp::RotateZD(KMat4D m, double angle, KMat4D* out) noexcept { return Rotate<double>(*this, Axis::Z, m, angle, out); }
+template <class Path>
+KMATRIX_INLINE_SELF_CALLS KReturn KMatrixObject<Path>::RotateXF(KMat4F m, float angle, KMat4F* out) noexcept { return Rotate<float>(*this, Axis::X, m, angle, out); }
+template <class Path>
+KMATRIX_INLINE_SELF_CALLS KReturn KMatrixObject<Path>::RotateYF(KMat4F m, float angle, KMat4F* out) noexcept { return Rotate<float>(*this, Axis::Y, m, angle, out); }
+template <class Path>
+KMATRIX_INLINE_SELF_CALLS KReturn KMatrixObject<Path>::RotateZF(KMat4F m, float angle, KMat4F* out) noexcept { return Rotate<float>(*this, Axis::Z, m, angle, out); }
+template <class Path>
+KMATRIX_INLINE_SELF_CALLS KReturn KMatrixObject<Path>::RotateXD(KMat4D m, double angle, KMat4D* out) noexcept { return Rotate<double>(*this, Axis::X, m, angle, out); }
+template <class Path>
+KMATRIX_INLINE_SELF_CALLS KReturn KMatrixObject<Path>::RotateYD(KMat4D m, double angle, KMat4D* out) noexcept { return Rotate<double>(*this, Axis::Y, m, angle, out); }
+template <class Path>
+KMATRIX_INLINE_SELF_CALLS KReturn KMatrixObject<Path>::RotateZD(KMat4D m, double angle, KMat4D* out) noexcept { return Rotate<double>(*this, Axis::Z, m, angle, out); }
 
-KMATRIX_INLINE_SELF_CALLS KReturn KMatirxCpp::MakeYawPitchRollF(float yaw, float pitch, float roll, KMat4F* out) noexcept {
+template <class Path>
+KMATRIX_INLINE_SELF_CALLS KReturn KMatrixObject<Path>::MakeYawPitchRollF(float yaw, float pitch, float roll, KMat4F* out) noexcept {
     return kmx::MakeYawPitchRoll<float>(*this, yaw, pitch, roll, out);
 }
-KMATRIX_INLINE_SELF_CALLS KReturn KMatirxCpp::MakeYawPitchRollD(double yaw, double pitch, double roll, KMat4D* out) noexcept {
+template <class Path>
+KMATRIX_INLINE_SELF_CALLS KReturn KMatrixObject<Path>::MakeYawPitchRollD(double yaw, double pitch, double roll, KMat4D* out) noexcept {
     return kmx::MakeYawPitchRoll<double>(*this, yaw, pitch, roll, out);
 }
 
-KReturn KMatirxCpp::MakeAxisAngleRotationF(KVec4F axis, float angle, KMat4F* out) noexcept {
+template <class Path>
+KReturn KMatrixObject<Path>::MakeAxisAngleRotationF(KVec4F axis, float angle, KMat4F* out) noexcept {
     return kmx::MakeAxisAngleRotation<float>(axis, angle, out);
 }
-KReturn KMatirxCpp::MakeAxisAngleRotationD(KVec4D axis, double angle, KMat4D* out) noexcept {
+template <class Path>
+KReturn KMatrixObject<Path>::MakeAxisAngleRotationD(KVec4D axis, double angle, KMat4D* out) noexcept {
     return kmx::MakeAxisAngleRotation<double>(axis, angle, out);
 }
+
+#if KMATRIX_AVX
+// The SSE2 forms, compiled for AVX so that the object's own AVX
+// MultiplyMatricesD is inlined into them.
+template <>
+KMATRIX_AVX_TARGET KMATRIX_INLINE_SELF_CALLS KReturn KMatirxAvx::RotateXD(KMat4D m, double angle, KMat4D* out) noexcept { return kmx::sse2::RotateAbout(*this, Axis::X, m, angle, out); }
+template <>
+KMATRIX_AVX_TARGET KMATRIX_INLINE_SELF_CALLS KReturn KMatirxAvx::RotateYD(KMat4D m, double angle, KMat4D* out) noexcept { return kmx::sse2::RotateAbout(*this, Axis::Y, m, angle, out); }
+template <>
+KMATRIX_AVX_TARGET KMATRIX_INLINE_SELF_CALLS KReturn KMatirxAvx::RotateZD(KMat4D m, double angle, KMat4D* out) noexcept { return kmx::sse2::RotateAbout(*this, Axis::Z, m, angle, out); }
+template <>
+KMATRIX_AVX_TARGET KMATRIX_INLINE_SELF_CALLS KReturn KMatirxAvx::MakeYawPitchRollD(double yaw, double pitch, double roll, KMat4D* out) noexcept {
+    return kmx::MakeYawPitchRoll<double>(*this, yaw, pitch, roll, out);
+}
+#endif

@@ -16,6 +16,15 @@
 #  define KMATRIX_INLINE_SELF_CALLS
 #endif
 
+// The overloads below are always inlined, so that the call they make lands in
+// the member that uses them: one compiled for AVX inlines an AVX member it
+// calls on itself only from its own body, not through a plain SSE2 helper.
+#if defined(__GNUC__)
+#  define KMATRIX_SELF_CALL inline __attribute__((always_inline))
+#else
+#  define KMATRIX_SELF_CALL inline
+#endif
+
 #include "KMatrix.h"
 #include "Precision.h"
 
@@ -25,54 +34,54 @@ using KX::KReturn;
 using KX::MATH::KMatrix;
 
 template <class Self>
-inline KReturn MultiplyMatrices(Self& self, const KMat4F& a, const KMat4F& b, KMat4F* out) {
+KMATRIX_SELF_CALL KReturn MultiplyMatrices(Self& self, const KMat4F& a, const KMat4F& b, KMat4F* out) {
     return self.MultiplyMatricesF(a, b, out);
 }
 template <class Self>
-inline KReturn MultiplyMatrices(Self& self, const KMat4D& a, const KMat4D& b, KMat4D* out) {
+KMATRIX_SELF_CALL KReturn MultiplyMatrices(Self& self, const KMat4D& a, const KMat4D& b, KMat4D* out) {
     return self.MultiplyMatricesD(a, b, out);
 }
 
 template <class Self>
-inline KReturn MultiplyByScalar(Self& self, const KMat4F& m, float s, KMat4F* out) {
+KMATRIX_SELF_CALL KReturn MultiplyByScalar(Self& self, const KMat4F& m, float s, KMat4F* out) {
     return self.MultiplyByScalarF(m, s, out);
 }
 template <class Self>
-inline KReturn MultiplyByScalar(Self& self, const KMat4D& m, double s, KMat4D* out) {
+KMATRIX_SELF_CALL KReturn MultiplyByScalar(Self& self, const KMat4D& m, double s, KMat4D* out) {
     return self.MultiplyByScalarD(m, s, out);
 }
 
 template <class Self>
-inline KReturn ComputeDeterminant(Self& self, const KMat4F& m, float* out) {
+KMATRIX_SELF_CALL KReturn ComputeDeterminant(Self& self, const KMat4F& m, float* out) {
     return self.ComputeDeterminantF(m, out);
 }
 template <class Self>
-inline KReturn ComputeDeterminant(Self& self, const KMat4D& m, double* out) {
+KMATRIX_SELF_CALL KReturn ComputeDeterminant(Self& self, const KMat4D& m, double* out) {
     return self.ComputeDeterminantD(m, out);
 }
 
 template <class Self>
-inline KReturn RotateX(Self& self, const KMat4F& m, float a, KMat4F* out) {
+KMATRIX_SELF_CALL KReturn RotateX(Self& self, const KMat4F& m, float a, KMat4F* out) {
     return self.RotateXF(m, a, out);
 }
 template <class Self>
-inline KReturn RotateX(Self& self, const KMat4D& m, double a, KMat4D* out) {
+KMATRIX_SELF_CALL KReturn RotateX(Self& self, const KMat4D& m, double a, KMat4D* out) {
     return self.RotateXD(m, a, out);
 }
 template <class Self>
-inline KReturn RotateY(Self& self, const KMat4F& m, float a, KMat4F* out) {
+KMATRIX_SELF_CALL KReturn RotateY(Self& self, const KMat4F& m, float a, KMat4F* out) {
     return self.RotateYF(m, a, out);
 }
 template <class Self>
-inline KReturn RotateY(Self& self, const KMat4D& m, double a, KMat4D* out) {
+KMATRIX_SELF_CALL KReturn RotateY(Self& self, const KMat4D& m, double a, KMat4D* out) {
     return self.RotateYD(m, a, out);
 }
 template <class Self>
-inline KReturn RotateZ(Self& self, const KMat4F& m, float a, KMat4F* out) {
+KMATRIX_SELF_CALL KReturn RotateZ(Self& self, const KMat4F& m, float a, KMat4F* out) {
     return self.RotateZF(m, a, out);
 }
 template <class Self>
-inline KReturn RotateZ(Self& self, const KMat4D& m, double a, KMat4D* out) {
+KMATRIX_SELF_CALL KReturn RotateZ(Self& self, const KMat4D& m, double a, KMat4D* out) {
     return self.RotateZD(m, a, out);
 }
 

@@ -1,7 +1,8 @@
-// The fast paths against the reference: the library's object and an object
-// built from nothing but the scalar templates of matrix/*.h, called the same
-// way with the same random arguments, must answer with the same result code
-// and the same bytes, NaNs included.
+// The fast paths against the reference: each of the library's objects that
+// this machine can run and an object built from nothing but the scalar
+// templates of matrix/*.h, called the same way with the same random
+// arguments, must answer with the same result code and the same bytes, NaNs
+// included.
 //
 // The arguments mix ordinary numbers with signed zeros, subnormals,
 // infinities, NaNs with random payloads and raw random bit patterns, plus the
@@ -13,12 +14,14 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "Decomposition.h"
 #include "DeterminantInverse.h"
 #include "ElementWise.h"
 #include "KMatirxCpp.h"
+#include "KMatrixProcessor.h"
 #include "ProductTransform.h"
 #include "Projection.h"
 #include "Rotations.h"
@@ -366,22 +369,40 @@ const std::vector<Case>& AllCases() {
     return cases;
 }
 
-class FastPath : public testing::TestWithParam<size_t> {};
+// The library's objects this machine runs: SSE2 (or the scalar build) always,
+// AVX where the factory would choose it.
+struct Path {
+    const char* name;
+    KMatrix* (*create)();
+};
+
+std::vector<Path> MachinePaths() {
+    std::vector<Path> paths{{"Sse2", []() -> KMatrix* { return new KMatirxCpp; }}};
+#if KMATRIX_AVX
+    if (KX::MATH::FactoryChoosesAvx()) paths.push_back({"Avx", []() -> KMatrix* { return new KMatirxAvx; }});
+#endif
+    return paths;
+}
+
+class FastPath : public testing::TestWithParam<std::tuple<Path, size_t>> {};
 
 TEST_P(FastPath, SameBitsAsTheReference) {
-    const Case& c = AllCases()[GetParam()];
-    KMatirxCpp* library = new KMatirxCpp;
+    const Path& path = std::get<0>(GetParam());
+    const Case& c = AllCases()[std::get<1>(GetParam())];
+    KMatrix* library = path.create();
     ReferenceMatrix reference;
     const Outcome outcome = c.run(*library, reference);
     library->ReleaseReference();
     RecordProperty("OtherNaNs", outcome.otherNaNs);
-    EXPECT_EQ(outcome.mismatches, 0) << c.name << ": " << outcome.mismatches << " of " << kSamples
-                                     << " differ; first " << outcome.first;
+    EXPECT_EQ(outcome.mismatches, 0) << path.name << " " << c.name << ": " << outcome.mismatches << " of "
+                                     << kSamples << " differ; first " << outcome.first;
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryOperation, FastPath, testing::Range<size_t>(0, 46),
-                         [](const testing::TestParamInfo<size_t>& info) {
-                             return std::string(AllCases()[info.param].name);
+INSTANTIATE_TEST_SUITE_P(EveryOperation, FastPath,
+                         testing::Combine(testing::ValuesIn(MachinePaths()), testing::Range<size_t>(0, 46)),
+                         [](const testing::TestParamInfo<FastPath::ParamType>& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" +
+                                    AllCases()[std::get<1>(info.param)].name;
                          });
 
 }  // namespace

@@ -1,0 +1,72 @@
+// AVX forms of the double element-wise operations (see ElementWise.h): a row
+// in one register, each lane doing what the scalar loop does to its element.
+#pragma once
+
+#include "Avx.h"
+#include "ElementWise.h"
+
+#if KMATRIX_AVX
+namespace kmx {
+namespace avx {
+
+KMATRIX_AVX_INLINE KReturn AddMatrices(const KMat4D& a, const KMat4D& b, KMat4D* out) {
+    if (!out) return FAILURE;
+    const RowsD x = Load(a), y = Load(b);
+    RowsD sum;
+    for (int r = 0; r < 4; ++r) sum.r[r] = _mm256_add_pd(x.r[r], y.r[r]);
+    Store(out, sum);
+    return SUCCESS;
+}
+
+KMATRIX_AVX_INLINE KReturn SubtractMatrices(const KMat4D& a, const KMat4D& b, KMat4D* out) {
+    if (!out) return FAILURE;
+    const RowsD x = Load(a), y = Load(b);
+    RowsD difference;
+    for (int r = 0; r < 4; ++r) difference.r[r] = _mm256_sub_pd(x.r[r], y.r[r]);
+    Store(out, difference);
+    return SUCCESS;
+}
+
+KMATRIX_AVX_INLINE KReturn MultiplyByScalar(const KMat4D& m, double s, KMat4D* out) {
+    if (!out) return FAILURE;
+    const RowsD x = Load(m);
+    const __m256d k = _mm256_set1_pd(s);
+    RowsD product;
+    for (int r = 0; r < 4; ++r) product.r[r] = _mm256_mul_pd(x.r[r], k);
+    Store(out, product);
+    return SUCCESS;
+}
+
+// Columns c and c + 1 of row r in the low half, of row r + 2 in the high half.
+KMATRIX_AVX_INLINE __m256d HalfRows(const KMat4D& m, int r, int c) {
+    const double* p = m.e + 4 * r + c;
+    return _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(p)), _mm_loadu_pd(p + 8), 1);
+}
+
+// Shuffles only. Loaded as half rows of rows r and r + 2, one unpack per
+// result row finishes the transpose.
+KMATRIX_AVX_INLINE KReturn TransposeMatrix(const KMat4D& m, KMat4D* out) {
+    if (!out) return FAILURE;
+    const __m256d r0c01 = HalfRows(m, 0, 0);  // e0  e1  | e8  e9
+    const __m256d r1c01 = HalfRows(m, 1, 0);  // e4  e5  | e12 e13
+    const __m256d r0c23 = HalfRows(m, 0, 2);  // e2  e3  | e10 e11
+    const __m256d r1c23 = HalfRows(m, 1, 2);  // e6  e7  | e14 e15
+    Store(out, {{_mm256_unpacklo_pd(r0c01, r1c01), _mm256_unpackhi_pd(r0c01, r1c01),
+                 _mm256_unpacklo_pd(r0c23, r1c23), _mm256_unpackhi_pd(r0c23, r1c23)}});
+    return SUCCESS;
+}
+
+// ((b - a) * t) + a in every lane.
+KMATRIX_AVX_INLINE KReturn LerpMatrices(const KMat4D& a, const KMat4D& b, double t, KMat4D* out) {
+    if (!out) return FAILURE;
+    const RowsD x = Load(a), y = Load(b);
+    const __m256d k = _mm256_set1_pd(t);
+    RowsD r;
+    for (int i = 0; i < 4; ++i) r.r[i] = _mm256_add_pd(_mm256_mul_pd(_mm256_sub_pd(y.r[i], x.r[i]), k), x.r[i]);
+    Store(out, r);
+    return SUCCESS;
+}
+
+}  // namespace avx
+}  // namespace kmx
+#endif  // KMATRIX_AVX

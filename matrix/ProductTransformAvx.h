@@ -1,0 +1,41 @@
+// AVX forms of the double product and vector transform (see
+// ProductTransform.h): row r of a x b in one register, lane c holding
+// ((a[4r]*b0[c] + a[4r+1]*b1[c]) + a[4r+2]*b2[c]) + a[4r+3]*b3[c], each
+// product rounded on its own and the sums left to right.
+#pragma once
+
+#include "Avx.h"
+#include "ProductTransform.h"
+
+#if KMATRIX_AVX
+namespace kmx {
+namespace avx {
+
+// Lane c: ((v[0]*m0[c] + v[1]*m1[c]) + v[2]*m2[c]) + v[3]*m3[c]. Each v[k] is
+// broadcast from memory (an 8-byte load within one of the caller's 16-byte
+// stores, which store forwarding serves): an exact copy.
+KMATRIX_AVX_INLINE __m256d RowTimesMatrix(const double* v, const RowsD& m) {
+    __m256d sum = _mm256_mul_pd(_mm256_broadcast_sd(v + 0), m.r[0]);
+    sum = _mm256_add_pd(sum, _mm256_mul_pd(_mm256_broadcast_sd(v + 1), m.r[1]));
+    sum = _mm256_add_pd(sum, _mm256_mul_pd(_mm256_broadcast_sd(v + 2), m.r[2]));
+    return _mm256_add_pd(sum, _mm256_mul_pd(_mm256_broadcast_sd(v + 3), m.r[3]));
+}
+
+KMATRIX_AVX_INLINE KReturn MultiplyMatrices(const KMat4D& a, const KMat4D& b, KMat4D* out) {
+    if (!out) return FAILURE;
+    const RowsD y = Load(b);
+    RowsD product;
+    for (int r = 0; r < 4; ++r) product.r[r] = RowTimesMatrix(a.e + 4 * r, y);
+    Store(out, product);
+    return SUCCESS;
+}
+
+KMATRIX_AVX_INLINE KReturn TransformVector(const KMat4D& m, const KVec4D& v, KVec4D* out) {
+    if (!out) return FAILURE;
+    _mm256_storeu_pd(&out->x, RowTimesMatrix(&v.x, Load(m)));
+    return SUCCESS;
+}
+
+}  // namespace avx
+}  // namespace kmx
+#endif  // KMATRIX_AVX
