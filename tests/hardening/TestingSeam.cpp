@@ -26,3 +26,13 @@ extern "C" __attribute__((visibility("default"))) void KMatrixTestingSetReferenc
 #endif
     static_cast<KMatirxCpp*>(object)->SetReferenceCountForTesting(count);
 }
+
+// 1 for the AVX object, 0 for the SSE2 one.
+extern "C" __attribute__((visibility("default"))) int KMatrixTestingIsAvxObject(KX::MATH::KMatrix* object) {
+#if KMATRIX_AVX
+    return dynamic_cast<KMatirxAvx*>(object) != nullptr;
+#else
+    (void)object;
+    return 0;
+#endif
+}
