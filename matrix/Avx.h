@@ -39,10 +39,16 @@ struct RowsD {
 // The caller writes by-value arguments with 16-byte stores, and a 32-byte
 // load of two of them waits until both reach the cache (store forwarding
 // serves a load from one store only). Two 16-byte loads joined in a register
-// are served at once.
-KMATRIX_AVX_INLINE __m256d Load32(const double* p) {
-    return _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(p)), _mm_loadu_pd(p + 2), 1);
+// are served at once. GCC splits a plain 16-byte load here into two 8-byte
+// ones (vmovq, vmovhpd), the partial reads that forwarding serves worst; the
+// load inside the asm stays whole.
+KMATRIX_AVX_INLINE __m256d Join(const double* low, const double* high) {
+    __m128d v;
+    __asm__("vmovupd %1, %0" : "=x"(v) : "m"(*reinterpret_cast<const __m128d_u*>(low)));
+    return _mm256_insertf128_pd(_mm256_castpd128_pd256(v), _mm_loadu_pd(high), 1);
 }
+
+KMATRIX_AVX_INLINE __m256d Load32(const double* p) { return Join(p, p + 2); }
 
 KMATRIX_AVX_INLINE RowsD Load(const KMat4D& m) {
     return {{Load32(m.e + 0), Load32(m.e + 4), Load32(m.e + 8), Load32(m.e + 12)}};

@@ -39,8 +39,7 @@ KMATRIX_AVX_INLINE KReturn MultiplyByScalar(const KMat4D& m, double s, KMat4D* o
 
 // Columns c and c + 1 of row r in the low half, of row r + 2 in the high half.
 KMATRIX_AVX_INLINE __m256d HalfRows(const KMat4D& m, int r, int c) {
-    const double* p = m.e + 4 * r + c;
-    return _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(p)), _mm_loadu_pd(p + 8), 1);
+    return Join(m.e + 4 * r + c, m.e + 4 * (r + 2) + c);
 }
 
 // Shuffles only. Loaded as half rows of rows r and r + 2, one unpack per
