@@ -40,12 +40,3 @@ KReturn KMatrixObject<Path>::InvertMatrixD(KMat4D m, KMat4D* out) noexcept {
     return kmx::InvertMatrix<double>(*this, m, out);
 #endif
 }
-
-#if KMATRIX_AVX
-// The SSE2 form, compiled for AVX so that the object's own AVX MultiplyByScalarD
-// is inlined into it.
-template <>
-KMATRIX_AVX_TARGET KReturn KMatirxAvx::InvertMatrixD(KMat4D m, KMat4D* out) noexcept {
-    return kmx::sse2::InvertMatrix(*this, m, out);
-}
-#endif

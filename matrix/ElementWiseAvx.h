@@ -1,5 +1,7 @@
 // AVX forms of the double element-wise operations (see ElementWise.h): a row
 // in one register, each lane doing what the scalar loop does to its element.
+// A row at a time, loaded, computed and stored: 32-bit x86 has eight vector
+// registers, and two whole matrices in them would be spilled.
 #pragma once
 
 #include "Avx.h"
@@ -11,29 +13,22 @@ namespace avx {
 
 KMATRIX_AVX_INLINE KReturn AddMatrices(const KMat4D& a, const KMat4D& b, KMat4D* out) {
     if (!out) return FAILURE;
-    const RowsD x = Load(a), y = Load(b);
-    RowsD sum;
-    for (int r = 0; r < 4; ++r) sum.r[r] = _mm256_add_pd(x.r[r], y.r[r]);
-    Store(out, sum);
+    for (int r = 0; r < 4; ++r)
+        _mm256_storeu_pd(out->e + 4 * r, _mm256_add_pd(Load32(a.e + 4 * r), Load32(b.e + 4 * r)));
     return SUCCESS;
 }
 
 KMATRIX_AVX_INLINE KReturn SubtractMatrices(const KMat4D& a, const KMat4D& b, KMat4D* out) {
     if (!out) return FAILURE;
-    const RowsD x = Load(a), y = Load(b);
-    RowsD difference;
-    for (int r = 0; r < 4; ++r) difference.r[r] = _mm256_sub_pd(x.r[r], y.r[r]);
-    Store(out, difference);
+    for (int r = 0; r < 4; ++r)
+        _mm256_storeu_pd(out->e + 4 * r, _mm256_sub_pd(Load32(a.e + 4 * r), Load32(b.e + 4 * r)));
     return SUCCESS;
 }
 
 KMATRIX_AVX_INLINE KReturn MultiplyByScalar(const KMat4D& m, double s, KMat4D* out) {
     if (!out) return FAILURE;
-    const RowsD x = Load(m);
     const __m256d k = _mm256_set1_pd(s);
-    RowsD product;
-    for (int r = 0; r < 4; ++r) product.r[r] = _mm256_mul_pd(x.r[r], k);
-    Store(out, product);
+    for (int r = 0; r < 4; ++r) _mm256_storeu_pd(out->e + 4 * r, _mm256_mul_pd(Load32(m.e + 4 * r), k));
     return SUCCESS;
 }
 
@@ -58,11 +53,11 @@ KMATRIX_AVX_INLINE KReturn TransposeMatrix(const KMat4D& m, KMat4D* out) {
 // ((b - a) * t) + a in every lane.
 KMATRIX_AVX_INLINE KReturn LerpMatrices(const KMat4D& a, const KMat4D& b, double t, KMat4D* out) {
     if (!out) return FAILURE;
-    const RowsD x = Load(a), y = Load(b);
     const __m256d k = _mm256_set1_pd(t);
-    RowsD r;
-    for (int i = 0; i < 4; ++i) r.r[i] = _mm256_add_pd(_mm256_mul_pd(_mm256_sub_pd(y.r[i], x.r[i]), k), x.r[i]);
-    Store(out, r);
+    for (int r = 0; r < 4; ++r) {
+        const __m256d ar = Load32(a.e + 4 * r), br = Load32(b.e + 4 * r);
+        _mm256_storeu_pd(out->e + 4 * r, _mm256_add_pd(_mm256_mul_pd(_mm256_sub_pd(br, ar), k), ar));
+    }
     return SUCCESS;
 }
 

@@ -122,14 +122,12 @@ template <> KX::KReturn KMatirxAvx::MultiplyByScalarD(KMat4D m, double s, KMat4D
 template <> KX::KReturn KMatirxAvx::TransposeMatrixD(KMat4D m, KMat4D* out) noexcept;
 template <> KX::KReturn KMatirxAvx::LerpMatricesD(KMat4D a, KMat4D b, double t, KMat4D* out) noexcept;
 template <> KX::KReturn KMatirxAvx::MultiplyMatricesD(KMat4D a, KMat4D b, KMat4D* out) noexcept;
-template <> KX::KReturn KMatirxAvx::TransformVectorD(KMat4D m, KVec4D v, KVec4D* out) noexcept;
 template <> KX::KReturn KMatirxAvx::RotateXD(KMat4D m, double angle, KMat4D* out) noexcept;
 template <> KX::KReturn KMatirxAvx::RotateYD(KMat4D m, double angle, KMat4D* out) noexcept;
 template <> KX::KReturn KMatirxAvx::RotateZD(KMat4D m, double angle, KMat4D* out) noexcept;
 template <> KX::KReturn KMatirxAvx::MakeYawPitchRollD(double yaw, double pitch, double roll, KMat4D* out) noexcept;
 template <> KX::KReturn KMatirxAvx::ApplyTranslationD(KMat4D m, KVec4D t, KMat4D* out) noexcept;
 template <> KX::KReturn KMatirxAvx::ApplyScaleD(KMat4D m, KVec4D s, KMat4D* out) noexcept;
-template <> KX::KReturn KMatirxAvx::InvertMatrixD(KMat4D m, KMat4D* out) noexcept;
 
 extern template class KMatrixObject<kmx::AvxPath>;
 #endif

@@ -47,8 +47,4 @@ template <>
 KMATRIX_AVX_TARGET KReturn KMatirxAvx::MultiplyMatricesD(KMat4D a, KMat4D b, KMat4D* out) noexcept {
     return kmx::avx::MultiplyMatrices(a, b, out);
 }
-template <>
-KMATRIX_AVX_TARGET KReturn KMatirxAvx::TransformVectorD(KMat4D m, KVec4D v, KVec4D* out) noexcept {
-    return kmx::avx::TransformVector(m, v, out);
-}
 #endif

@@ -1,5 +1,5 @@
-// AVX forms of the double product and vector transform (see
-// ProductTransform.h): row r of a x b in one register, lane c holding
+// The AVX form of the double product (see ProductTransform.h): row r of
+// a x b in one register, lane c holding
 // ((a[4r]*b0[c] + a[4r+1]*b1[c]) + a[4r+2]*b2[c]) + a[4r+3]*b3[c], each
 // product rounded on its own and the sums left to right.
 #pragma once
@@ -24,17 +24,13 @@ KMATRIX_AVX_INLINE __m256d RowTimesMatrix(const double* v, const RowsD& m) {
 KMATRIX_AVX_INLINE KReturn MultiplyMatrices(const KMat4D& a, const KMat4D& b, KMat4D* out) {
     if (!out) return FAILURE;
     const RowsD y = Load(b);
-    RowsD product;
-    for (int r = 0; r < 4; ++r) product.r[r] = RowTimesMatrix(a.e + 4 * r, y);
-    Store(out, product);
+    for (int r = 0; r < 4; ++r) _mm256_storeu_pd(out->e + 4 * r, RowTimesMatrix(a.e + 4 * r, y));
     return SUCCESS;
 }
 
-KMATRIX_AVX_INLINE KReturn TransformVector(const KMat4D& m, const KVec4D& v, KVec4D* out) {
-    if (!out) return FAILURE;
-    _mm256_storeu_pd(&out->x, RowTimesMatrix(&v.x, Load(m)));
-    return SUCCESS;
-}
+// The vector transform keeps its SSE2 form: with v broadcast from memory
+// like a row of a here, it measured slower than the SSE2 form, which reads v
+// in two 16-byte halves.
 
 }  // namespace avx
 }  // namespace kmx
