@@ -376,6 +376,8 @@ struct Path {
     KMatrix* (*create)();
 };
 
+void PrintTo(const Path& path, std::ostream* os) { *os << path.name; }
+
 std::vector<Path> MachinePaths() {
     std::vector<Path> paths{{"Sse2", []() -> KMatrix* { return new KMatirxCpp; }}};
 #if KMATRIX_AVX
