@@ -1,5 +1,6 @@
 // Each member takes the SSE2 form where the build has it (Sse2.h), the scalar
-// reference template otherwise.
+// reference template otherwise; the AVX object's own members, at the end,
+// take the AVX forms (Avx.h).
 #include "ElementWise.h"
 #include "ElementWiseSse2.h"
 #include "ElementWiseAvx.h"

@@ -1,5 +1,6 @@
 // Each member takes the SSE2 form where the build has it (Sse2.h), the scalar
-// reference template otherwise.
+// reference template otherwise; the AVX object's own members, at the end,
+// take the AVX forms (Avx.h).
 #include "ProductTransform.h"
 #include "ProductTransformSse2.h"
 #include "ProductTransformAvx.h"

@@ -1,5 +1,6 @@
 // The axis rotations take the SSE2 form where the build has it (Sse2.h), the
-// scalar reference template otherwise.
+// scalar reference template otherwise; the AVX object's own members, at the
+// end, are the same forms compiled for AVX (Avx.h).
 #include "Rotations.h"
 #include "TranslationScalingSse2.h"
 
