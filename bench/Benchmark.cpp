@@ -178,6 +178,7 @@ int main(int argc, char** argv) {
     RegisterGlm("glm");
     RegisterGlmSimd("glm-simd");
     RegisterEigen("eigen");
+    RegisterTrigKernel();
 
     // Interface order of operations, then working set, then contender.
     std::map<std::string, size_t> order;

@@ -103,6 +103,15 @@ void RegisterAll(const char* who) {
                             .toRotationMatrix();
         Out<T>(p.outMat[i], Embed<T>(r));
     });
+    // The library's work for the same result: the three axis rotations as
+    // 4x4 matrices, then RotationZ x (RotationX x RotationY). Eigen's factors
+    // are the transposes of the library's (column vectors); the work is the same.
+    Peer<T>("MakeYawPitchRoll" + s, SameWork(who).c_str(), [](P& p, size_t i, size_t j, size_t k, size_t) {
+        const M4<T> yaw = Embed<T>(AngleAxis(p.scalar[i], V3<T>::UnitY()).toRotationMatrix());
+        const M4<T> pitch = Embed<T>(AngleAxis(p.scalar[j], V3<T>::UnitX()).toRotationMatrix());
+        const M4<T> roll = Embed<T>(AngleAxis(p.scalar[k], V3<T>::UnitZ()).toRotationMatrix());
+        Out<T>(p.outMat[i], (roll * (pitch * yaw).eval()).eval());
+    });
     Peer<T>("MakeAxisAngleRotation" + s, who, [](P& p, size_t i, size_t j, size_t, size_t) {
         const M3<T> r = AngleAxis(p.scalar[j], In3<T>(p.vec[i]).normalized()).toRotationMatrix();
         Out<T>(p.outMat[i], Embed<T>(r));

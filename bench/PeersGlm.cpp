@@ -111,6 +111,15 @@ void RegisterAll(const char* who) {
     Peer<T>("MakeYawPitchRoll" + s, who, [](P& p, size_t i, size_t j, size_t k, size_t) {
         Out<T>(p.outMat[i], glm::yawPitchRoll(p.scalar[i], p.scalar[j], p.scalar[k]));
     });
+    // The library's work for the same result: the three axis rotations, then
+    // RotationZ x (RotationX x RotationY), which on the same bytes is GLM's
+    // (Y * X) * Z.
+    Peer<T>("MakeYawPitchRoll" + s, SameWork(who).c_str(), [](P& p, size_t i, size_t j, size_t k, size_t) {
+        const GMat<T> yaw = glm::eulerAngleY(p.scalar[i]);
+        const GMat<T> pitch = glm::eulerAngleX(p.scalar[j]);
+        const GMat<T> roll = glm::eulerAngleZ(p.scalar[k]);
+        Out<T>(p.outMat[i], (yaw * pitch) * roll);
+    });
     Peer<T>("MakeAxisAngleRotation" + s, who, [](P& p, size_t i, size_t j, size_t, size_t) {
         Out<T>(p.outMat[i], glm::rotate(GMat<T>(T{1}), p.scalar[j], In3<T>(p.vec[i])));
     });

@@ -113,6 +113,10 @@ void Peer(const std::string& op, const char* who, Body body) {
     });
 }
 
+// A peer doing the library's own steps where its closed form does less:
+// reported beside the closed form, not in the race for the fastest peer.
+inline std::string SameWork(const char* who) { return std::string(who) + "-same-work"; }
+
 template <class T>
 const char* Suffix() {
     return sizeof(T) == sizeof(float) ? "F" : "D";
@@ -122,5 +126,7 @@ const char* Suffix() {
 void RegisterGlm(const char* who);
 void RegisterGlmSimd(const char* who);
 void RegisterEigen(const char* who);
+// The float trig kernel against the C runtime (TrigKernel.cpp).
+void RegisterTrigKernel();
 
 }  // namespace kbench

@@ -24,4 +24,62 @@ if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86)$")
   add_compile_options(-msse2 -mfpmath=sse)
 endif()
 
+# 32-bit Windows: a host built with Microsoft's compiler keeps the stack only
+# 4-aligned, and the fast paths keep 16-byte vectors in their frames. Every
+# function therefore realigns its own frame. MinGW's GCC happens to default
+# to this together with -msse2; the build asks for it rather than rely on
+# that, and refuses to configure a library target without it.
+set(KMATRIX_STACK_REALIGNMENT_FLAGS -mstackrealign -mincoming-stack-boundary=2)
+if(WIN32 AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86)$")
+  add_compile_options(-mstackrealign)
+  cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL kmatrix_require_stack_realignment KMatrix_DLL kmatrix_core)
+endif()
+
+# Fails the configuration unless each target's compile options (its own and
+# those it took from its directory) hold one of the realignment flags, and no
+# flags from the command line take it back.
+function(kmatrix_require_stack_realignment)
+  foreach(flags IN ITEMS CMAKE_CXX_FLAGS CMAKE_CXX_FLAGS_${CMAKE_BUILD_TYPE})
+    if("${${flags}}" MATCHES "-mno-stackrealign|-mincoming-stack-boundary=([3-9]|1[0-9])")
+      message(FATAL_ERROR "${flags} turns stack realignment off (${${flags}}).")
+    endif()
+  endforeach()
+  foreach(target IN LISTS ARGN)
+    get_target_property(options ${target} COMPILE_OPTIONS)
+    set(found FALSE)
+    foreach(flag IN LISTS KMATRIX_STACK_REALIGNMENT_FLAGS)
+      if(flag IN_LIST options)
+        set(found TRUE)
+      endif()
+    endforeach()
+    if(NOT found)
+      message(FATAL_ERROR "${target} is compiled without stack realignment (one of "
+                          "${KMATRIX_STACK_REALIGNMENT_FLAGS}); its compile options are: ${options}. "
+                          "A host that calls with ESP only 4-aligned would get misaligned vector "
+                          "spills.")
+    endif()
+  endforeach()
+endfunction()
+
 add_compile_options(-Wall -Wextra -Wpedantic)
+
+# The library's own code (kmatrix_core, the factory) throws nothing and asks
+# no type at run time: nothing crosses the interface but result codes. So it
+# is compiled without exceptions and RTTI, and needs no unwinder, no typeinfo
+# and nothing else of the C++ runtime, which its images leave out.
+set(KMATRIX_LIBRARY_CODE_OPTIONS -fno-exceptions -fno-rtti)
+# On Windows the DLL's unwind tables would serve only GCC's own unwinder, and
+# no exception ever passes through the library's frames (it calls nothing of
+# the host's). Linux keeps them: debuggers and profilers walk the stack with
+# them there.
+if(WIN32)
+  list(APPEND KMATRIX_LIBRARY_CODE_OPTIONS -fno-asynchronous-unwind-tables)
+endif()
+# UndefinedBehaviorSanitizer's vptr check finds an object's dynamic type
+# through its RTTI, which the library's object has none of, so every call a
+# host makes on it would be reported. With UBSan in the flags the check is
+# left out of every target, and of the hosts the package tests build with
+# these flags.
+if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=[^ ]*(undefined|vptr)")
+  string(APPEND CMAKE_CXX_FLAGS " -fno-sanitize=vptr")
+endif()

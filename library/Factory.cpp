@@ -1,16 +1,10 @@
 // The exported factory, under its decorated C++ name and the plain name.
 #include <atomic>
-#include <new>
 
 #include "KMatirxCpp.h"
 #include "KMatrixProcessor.h"
 
 namespace {
-
-template <class Object>
-KX::MATH::KMatrix* Construct() {
-    return new (std::nothrow) Object();
-}
 
 #if KMATRIX_AVX
 // Asked once per process; the answer cannot change while it runs.
@@ -36,9 +30,9 @@ namespace MATH {
 KReturn CreateKMatrix(KMatrix** outMatrix) {
     if (!outMatrix) return INVALID_ARGUMENT;
 #if KMATRIX_AVX
-    KMatrix* object = ConstructAvx() ? Construct<KMatirxAvx>() : Construct<KMatirxCpp>();
+    KMatrix* object = ConstructAvx() ? static_cast<KMatrix*>(KMatirxAvx::Create()) : KMatirxCpp::Create();
 #else
-    KMatrix* object = Construct<KMatirxCpp>();
+    KMatrix* object = KMatirxCpp::Create();
 #endif
     if (!object) return FAILURE;  // outMatrix untouched
     *outMatrix = object;

@@ -54,6 +54,23 @@ KMATRIX_AVX_INLINE RowsD Load(const KMat4D& m) {
     return {{Load32(m.e + 0), Load32(m.e + 4), Load32(m.e + 8), Load32(m.e + 12)}};
 }
 
+// a + b and a * b with the sources in this order. Where two NaNs meet,
+// x86 returns the first source's, and the scalar form's first operand is a.
+// The compiler takes addition and multiplication as commutative and would
+// swap the sources of the three-operand forms when that saves a move (the
+// inverse's scale then gave the reciprocal's NaN, not the adjugate's).
+KMATRIX_AVX_INLINE __m256d Add(__m256d a, __m256d b) {
+    __m256d sum;
+    __asm__("vaddpd %2, %1, %0" : "=x"(sum) : "x"(a), "xm"(b));
+    return sum;
+}
+
+KMATRIX_AVX_INLINE __m256d Mul(__m256d a, __m256d b) {
+    __m256d product;
+    __asm__("vmulpd %2, %1, %0" : "=x"(product) : "x"(a), "xm"(b));
+    return product;
+}
+
 KMATRIX_AVX_INLINE void Store(KMat4D* out, const RowsD& m) {
     for (int r = 0; r < 4; ++r) _mm256_storeu_pd(out->e + 4 * r, m.r[r]);
 }

@@ -39,26 +39,38 @@ KMATRIX_SSE2_INLINE __m128 SqrtViaDouble(__m128 x) {
     return _mm_movelh_ps(lo, hi);
 }
 
-// Lanes 0..2: the lengths of the axis columns (lane 3 is not used).
-KMATRIX_SSE2_INLINE __m128 AxisLengths(const RowsF& m) {
+// Rows 0..2 of the 3x3 block: the rows with e[3], e[7], e[11] cleared, since
+// the formula takes no part of the last column.
+struct BlockF {
+    __m128 r0, r1, r2;
+};
+
+KMATRIX_SSE2_INLINE BlockF LoadBlock(const KMat4F& m) {
+    return {ClearLane3(Load16(m.e + 0)), ClearLane3(Load16(m.e + 4)), ClearLane3(Load16(m.e + 8))};
+}
+
+// Lanes 0..2: the lengths of the axis columns; lane 3: +0.
+KMATRIX_SSE2_INLINE __m128 AxisLengths(const BlockF& m) {
     const __m128 sq = _mm_add_ps(_mm_add_ps(_mm_mul_ps(m.r0, m.r0), _mm_mul_ps(m.r1, m.r1)),
                                  _mm_mul_ps(m.r2, m.r2));
     return SqrtViaDouble(sq);
 }
 
+// sxy: the lengths of columns 0 and 1; sz: of column 2 in the low lane, from
+// the low lanes alone (the high ones hold the last column).
 KMATRIX_SSE2_INLINE void AxisLengths(const RowsD& m, __m128d& sxy, __m128d& sz) {
-    const auto squares = [](__m128d a, __m128d b, __m128d c) {
-        return _mm_add_pd(_mm_add_pd(_mm_mul_pd(a, a), _mm_mul_pd(b, b)), _mm_mul_pd(c, c));
-    };
-    sxy = _mm_sqrt_pd(squares(m.h[0], m.h[2], m.h[4]));
-    sz = _mm_sqrt_pd(squares(m.h[1], m.h[3], m.h[5]));
+    const auto square = [](__m128d a) { return _mm_mul_pd(a, a); };
+    sxy = _mm_sqrt_pd(_mm_add_pd(_mm_add_pd(square(m.h[0]), square(m.h[2])), square(m.h[4])));
+    const auto squareLow = [](__m128d a) { return _mm_mul_sd(a, a); };
+    const __m128d sq = _mm_add_sd(_mm_add_sd(squareLow(m.h[1]), squareLow(m.h[3])), squareLow(m.h[5]));
+    sz = _mm_sqrt_sd(sq, sq);
 }
 
 template <class Self>
 KMATRIX_SSE2_INLINE KReturn ExtractScale(Self& self, const KMat4F& m, KVec4F* out) {
     if (!out) return FAILURE;
-    const __m128 s = AxisLengths(Load(m));
-    _mm_storeu_ps(&out->x, _mm_movelh_ps(s, _mm_unpackhi_ps(s, _mm_setzero_ps())));
+    const __m128 s = AxisLengths(LoadBlock(m));
+    _mm_storeu_ps(&out->x, s);
     float det;
     kmx::ComputeDeterminant(self, m, &det);
     if (det < 0) out->x = -out->x;  // strictly: a zero or NaN leaves x alone
@@ -81,12 +93,13 @@ KMATRIX_SSE2_INLINE KReturn ExtractScale(Self& self, const KMat4D& m, KVec4D* ou
 template <class Self>
 KMATRIX_SSE2_INLINE KReturn ExtractRotation(Self& self, const KMat4F& m, KQuatF* out) {
     if (!out) return FAILURE;
-    const RowsF rows = Load(m);
-    __m128 s = AxisLengths(rows);
+    const BlockF rows = LoadBlock(m);
+    __m128 s = Computed(AxisLengths(rows));
     float det;
     kmx::ComputeDeterminant(self, m, &det);
     if (NearlyEqualT(det, 0.0f)) return FAILURE;
     if (det < 0) s = _mm_xor_ps(s, _mm_set_ss(-0.0f));  // -sx: the sign bit flipped
+    s = _mm_or_ps(s, _mm_setr_ps(0, 0, 0, 1));  // lane 3 divides +0 by 1, not by +0
 
     const __m128 q0 = _mm_div_ps(rows.r0, s), q1 = _mm_div_ps(rows.r1, s);
     const __m128 q2 = _mm_div_ps(rows.r2, s);
@@ -103,6 +116,8 @@ KMATRIX_SSE2_INLINE KReturn ExtractRotation(Self& self, const KMat4D& m, KQuatD*
     const RowsD rows = Load(m);
     __m128d sxy, sz;
     AxisLengths(rows, sxy, sz);
+    sxy = Computed(sxy);
+    sz = Computed(sz);
     double det;
     kmx::ComputeDeterminant(self, m, &det);
     if (NearlyEqualT(det, 0.0)) return FAILURE;

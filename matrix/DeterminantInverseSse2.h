@@ -5,11 +5,9 @@
 // first; one __m128d per pair, (ci, si), lower minor first, for double. Every minor, product
 // and sum is the scalar one, in the scalar order.
 //
-// The odd-placed cofactors are written (-x1*k1 + x2*k2) - x3*k3 in the
-// reference. For every number that equals (x2*k2 - x1*k1) - x3*k3 to the last
-// bit (x + y is x - (-y) by definition), and the compiler evaluates the
-// reference in this second form; the fast path takes it too, so that even the
-// NaN that comes out, when one goes in, is the same.
+// The odd-placed cofactors are (-x1*k1 + x2*k2) - x3*k3, negation first, as
+// written: x2*k2 - x1*k1 gives the same number but, when x1 is a NaN, that NaN
+// with the other sign.
 #pragma once
 
 #include "DeterminantInverse.h"
@@ -55,21 +53,27 @@ KMATRIX_SSE2_INLINE MinorsF ComputeMinors(const PairsF& a) {
     return {sc01, sc23, sc45};
 }
 
-// ((((s0*c5 - s1*c4) + s2*c3) + s3*c2) - s4*c1) + s5*c0: the six products side
-// by side, the sum in order.
+// ((((s0*c5 - s1*c4) + s2*c3) + s3*c2) - s4*c1) + s5*c0 from (s0, s1, s2, s3),
+// (c5, c4, c3, c2) and (s4, s5, c1, c0): the six products side by side, the
+// sum in order. The last two are formed as (s4, s5, 0, 0) * (c1, c0, 0, 0);
+// c1*c1 and c0*c0 in the spare lanes could overflow.
+KMATRIX_SSE2_INLINE float SumOfProducts(__m128 s0123, __m128 c5432, __m128 s45c10) {
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 p = _mm_mul_ps(s0123, c5432);
+    const __m128 q = _mm_mul_ps(_mm_movelh_ps(s45c10, zero), _mm_movehl_ps(zero, s45c10));  // s4*c1, s5*c0
+    return ((((Lane<0>(p) - Lane<1>(p)) + Lane<2>(p)) + Lane<3>(p)) - Lane<0>(q)) + Lane<1>(q);
+}
+
 KMATRIX_SSE2_INLINE float DeterminantFromMinors(const MinorsF& k) {
     const __m128 s0123 = _mm_shuffle_ps(k.sc01, k.sc23, _MM_SHUFFLE(2, 0, 2, 0));
     const __m128 c5432 = _mm_shuffle_ps(k.sc45, k.sc23, _MM_SHUFFLE(1, 3, 1, 3));
     const __m128 s45c10 = _mm_shuffle_ps(k.sc45, k.sc01, _MM_SHUFFLE(1, 3, 2, 0));
-    const __m128 p = _mm_mul_ps(s0123, c5432);
-    const __m128 q = _mm_mul_ps(s45c10, _mm_movehl_ps(s45c10, s45c10));  // s4*c1, s5*c0
-    return ((((Lane<0>(p) - Lane<1>(p)) + Lane<2>(p)) + Lane<3>(p)) - Lane<0>(q)) + Lane<1>(q);
+    return SumOfProducts(s0123, c5432, s45c10);
 }
 
 // The determinant alone needs each upper minor only beside its complement, so
 // it builds (s0, s1, s2, s3), (c5, c4, c3, c2) and (s4, s5, c1, c0) straight
-// from the rows, one shuffle per operand vector; the products and the sum are
-// those of DeterminantFromMinors.
+// from the rows, one shuffle per operand vector.
 KMATRIX_SSE2_INLINE float Determinant(const RowsF& m) {
     const auto minor = [](__m128 a, __m128 b, __m128 c, __m128 d) {
         return _mm_sub_ps(_mm_mul_ps(a, b), _mm_mul_ps(c, d));
@@ -89,9 +93,7 @@ KMATRIX_SSE2_INLINE float Determinant(const RowsF& m) {
                                 _mm_shuffle_ps(m.r1, m.r3, _MM_SHUFFLE(1, 2, 3, 3)),
                                 _mm_shuffle_ps(m.r0, m.r2, _MM_SHUFFLE(1, 2, 3, 3)),
                                 _mm_shuffle_ps(m.r1, m.r3, _MM_SHUFFLE(0, 0, 2, 1)));
-    const __m128 p = _mm_mul_ps(s0123, c5432);
-    const __m128 q = _mm_mul_ps(s45c10, _mm_movehl_ps(s45c10, s45c10));  // s4*c1, s5*c0
-    return ((((Lane<0>(p) - Lane<1>(p)) + Lane<2>(p)) + Lane<3>(p)) - Lane<0>(q)) + Lane<1>(q);
+    return SumOfProducts(s0123, c5432, s45c10);
 }
 
 KMATRIX_SSE2_INLINE KReturn ComputeDeterminant(const KMat4F& m, float* out) {
@@ -102,7 +104,7 @@ KMATRIX_SSE2_INLINE KReturn ComputeDeterminant(const KMat4F& m, float* out) {
 
 // The sixteen cofactors in four groups of one pattern each:
 //   even = (o0, o2, o8, o10) and (o5, o7, o13, o15): (x1*k1 - x2*k2) + x3*k3,
-//   odd  = (o1, o3, o9, o11) and (o4, o6, o12, o14): (x2*k2 - x1*k1) - x3*k3,
+//   odd  = (o1, o3, o9, o11) and (o4, o6, o12, o14): (-x1*k1 + x2*k2) - x3*k3,
 // then interleaved into rows.
 KMATRIX_SSE2_INLINE RowsF Adjugate(const PairsF& a, const MinorsF& k) {
     const __m128 a02lo = a.a02lo, a02hi = a.a02hi, a13lo = a.a13lo, a13hi = a.a13hi;
@@ -117,8 +119,10 @@ KMATRIX_SSE2_INLINE RowsF Adjugate(const PairsF& a, const MinorsF& k) {
     const auto even = [](__m128 x1, __m128 k1, __m128 x2, __m128 k2, __m128 x3, __m128 k3) {
         return _mm_add_ps(_mm_sub_ps(_mm_mul_ps(x1, k1), _mm_mul_ps(x2, k2)), _mm_mul_ps(x3, k3));
     };
-    const auto odd = [](__m128 x1, __m128 k1, __m128 x2, __m128 k2, __m128 x3, __m128 k3) {
-        return _mm_sub_ps(_mm_sub_ps(_mm_mul_ps(x2, k2), _mm_mul_ps(x1, k1)), _mm_mul_ps(x3, k3));
+    const __m128 sign = _mm_set1_ps(-0.0f);
+    const auto odd = [sign](__m128 x1, __m128 k1, __m128 x2, __m128 k2, __m128 x3, __m128 k3) {
+        return _mm_sub_ps(_mm_add_ps(_mm_mul_ps(_mm_xor_ps(x1, sign), k1), _mm_mul_ps(x2, k2)),
+                          _mm_mul_ps(x3, k3));
     };
 
     const __m128 e6e14e5e13 = _mm_shuffle_ps(a13hi, a13lo, _MM_SHUFFLE(3, 2, 1, 0));
@@ -219,8 +223,10 @@ KMATRIX_SSE2_INLINE RowsD Adjugate(const __m128d (&n)[4], const __m128d (&mm)[4]
     const auto even = [](__m128d x1, __m128d k1, __m128d x2, __m128d k2, __m128d x3, __m128d k3) {
         return _mm_add_pd(_mm_sub_pd(_mm_mul_pd(x1, k1), _mm_mul_pd(x2, k2)), _mm_mul_pd(x3, k3));
     };
-    const auto odd = [](__m128d x1, __m128d k1, __m128d x2, __m128d k2, __m128d x3, __m128d k3) {
-        return _mm_sub_pd(_mm_sub_pd(_mm_mul_pd(x2, k2), _mm_mul_pd(x1, k1)), _mm_mul_pd(x3, k3));
+    const __m128d sign = _mm_set1_pd(-0.0);
+    const auto odd = [sign](__m128d x1, __m128d k1, __m128d x2, __m128d k2, __m128d x3, __m128d k3) {
+        return _mm_sub_pd(_mm_add_pd(_mm_mul_pd(_mm_xor_pd(x1, sign), k1), _mm_mul_pd(x2, k2)),
+                          _mm_mul_pd(x3, k3));
     };
     const __m128d o0o2 = even(m1, cs[5], m2, cs[4], m3, cs[3]);      // (e5*c5 - e6*c4) + e7*c3
     const __m128d o1o3 = odd(n1, cs[5], n2, cs[4], n3, cs[3]);       // (-e1*c5 + e2*c4) - e3*c3

@@ -14,7 +14,7 @@ namespace avx {
 KMATRIX_AVX_INLINE KReturn AddMatrices(const KMat4D& a, const KMat4D& b, KMat4D* out) {
     if (!out) return FAILURE;
     for (int r = 0; r < 4; ++r)
-        _mm256_storeu_pd(out->e + 4 * r, _mm256_add_pd(Load32(a.e + 4 * r), Load32(b.e + 4 * r)));
+        _mm256_storeu_pd(out->e + 4 * r, Add(Load32(a.e + 4 * r), Load32(b.e + 4 * r)));
     return SUCCESS;
 }
 
@@ -28,7 +28,7 @@ KMATRIX_AVX_INLINE KReturn SubtractMatrices(const KMat4D& a, const KMat4D& b, KM
 KMATRIX_AVX_INLINE KReturn MultiplyByScalar(const KMat4D& m, double s, KMat4D* out) {
     if (!out) return FAILURE;
     const __m256d k = _mm256_set1_pd(s);
-    for (int r = 0; r < 4; ++r) _mm256_storeu_pd(out->e + 4 * r, _mm256_mul_pd(Load32(m.e + 4 * r), k));
+    for (int r = 0; r < 4; ++r) _mm256_storeu_pd(out->e + 4 * r, Mul(Load32(m.e + 4 * r), k));
     return SUCCESS;
 }
 
@@ -56,7 +56,7 @@ KMATRIX_AVX_INLINE KReturn LerpMatrices(const KMat4D& a, const KMat4D& b, double
     const __m256d k = _mm256_set1_pd(t);
     for (int r = 0; r < 4; ++r) {
         const __m256d ar = Load32(a.e + 4 * r), br = Load32(b.e + 4 * r);
-        _mm256_storeu_pd(out->e + 4 * r, _mm256_add_pd(_mm256_mul_pd(_mm256_sub_pd(br, ar), k), ar));
+        _mm256_storeu_pd(out->e + 4 * r, Add(Mul(_mm256_sub_pd(br, ar), k), ar));
     }
     return SUCCESS;
 }

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <atomic>
+#include <stddef.h>
 #include <stdint.h>
 
 #include "Avx.h"
@@ -23,7 +24,10 @@ struct AvxPath {};
 template <class Path>
 class KMatrixObject final : public KX::MATH::KMatrix {
 public:
-    KMatrixObject() noexcept = default;
+    // A new object with one reference, or null when memory runs out. The
+    // memory comes from the C runtime's heap, not from operator new, so the
+    // library needs no C++ runtime; ReleaseReference gives it back there.
+    static KMatrixObject* Create() noexcept;
 
     KX::KReturn GetReferenceCount(uint32_t* outCount) noexcept override;
     KX::KReturn AddReference() noexcept override;
@@ -92,9 +96,21 @@ public:
     // drive it, to reach the limits 0 and 0xFFFFFFFF. The shipped library is
     // compiled without this define and has no such member.
     void SetReferenceCountForTesting(uint32_t count) noexcept { m_referenceCount.store(count); }
+
+    // Test-only builds: the heap that Create and the last release use, for
+    // every object type alike, so a test can count the allocations and fail
+    // one on purpose. Null restores the C runtime's malloc and free.
+    using AllocateFunction = void* (*)(size_t);
+    using FreeFunction = void (*)(void*);
+    static void SetHeapForTesting(AllocateFunction allocate, FreeFunction release) noexcept;
+
+    // Test-only builds: whether object is one of this type. The library is
+    // built without RTTI; objects of one type share one vtable.
+    static bool IsObjectForTesting(const KX::MATH::KMatrix* object) noexcept;
 #endif
 
 private:
+    KMatrixObject() noexcept = default;
     ~KMatrixObject() = default;  // only ReleaseReference destroys
 
     std::atomic<uint32_t> m_referenceCount{1};

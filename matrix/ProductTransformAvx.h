@@ -16,10 +16,10 @@ namespace avx {
 KMATRIX_AVX_INLINE __m256d RowTimesMatrix(__m256d v, const RowsD& m) {
     const __m256d v01 = _mm256_permute2f128_pd(v, v, 0x00);  // v0 v1 v0 v1
     const __m256d v23 = _mm256_permute2f128_pd(v, v, 0x11);  // v2 v3 v2 v3
-    __m256d sum = _mm256_mul_pd(_mm256_permute_pd(v01, 0x0), m.r[0]);
-    sum = _mm256_add_pd(sum, _mm256_mul_pd(_mm256_permute_pd(v01, 0xF), m.r[1]));
-    sum = _mm256_add_pd(sum, _mm256_mul_pd(_mm256_permute_pd(v23, 0x0), m.r[2]));
-    return _mm256_add_pd(sum, _mm256_mul_pd(_mm256_permute_pd(v23, 0xF), m.r[3]));
+    __m256d sum = Mul(_mm256_permute_pd(v01, 0x0), m.r[0]);
+    sum = Add(sum, Mul(_mm256_permute_pd(v01, 0xF), m.r[1]));
+    sum = Add(sum, Mul(_mm256_permute_pd(v23, 0x0), m.r[2]));
+    return Add(sum, Mul(_mm256_permute_pd(v23, 0xF), m.r[3]));
 }
 
 KMATRIX_AVX_INLINE KReturn MultiplyMatrices(const KMat4D& a, const KMat4D& b, KMat4D* out) {

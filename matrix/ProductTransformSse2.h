@@ -20,11 +20,14 @@ KMATRIX_SSE2_INLINE __m128 RowTimesMatrix(__m128 v, const RowsF& m) {
     return _mm_add_ps(sum, _mm_mul_ps(Splat<3>(v), m.r3));
 }
 
+// a x b on rows held in registers.
+KMATRIX_SSE2_INLINE RowsF Product(const RowsF& a, const RowsF& b) {
+    return {RowTimesMatrix(a.r0, b), RowTimesMatrix(a.r1, b), RowTimesMatrix(a.r2, b), RowTimesMatrix(a.r3, b)};
+}
+
 KMATRIX_SSE2_INLINE KReturn MultiplyMatrices(const KMat4F& a, const KMat4F& b, KMat4F* out) {
     if (!out) return FAILURE;
-    const RowsF x = Load(a), y = Load(b);
-    Store(out, {RowTimesMatrix(x.r0, y), RowTimesMatrix(x.r1, y), RowTimesMatrix(x.r2, y),
-                RowTimesMatrix(x.r3, y)});
+    Store(out, Product(Load(a), Load(b)));
     return SUCCESS;
 }
 
@@ -53,14 +56,17 @@ KMATRIX_SSE2_INLINE void RowTimesMatrix(__m128d v01, __m128d v23, const RowsD& m
     }
 }
 
+KMATRIX_SSE2_INLINE RowsD Product(const RowsD& a, const RowsD& b) {
+    RowsD product;
+    for (int r = 0; r < 4; ++r)
+        RowTimesMatrix(a.h[2 * r], a.h[2 * r + 1], b, product.h[2 * r], product.h[2 * r + 1]);
+    return product;
+}
+
 // Both operands are read 16 bytes at a time, as the caller stored them.
 KMATRIX_SSE2_INLINE KReturn MultiplyMatrices(const KMat4D& a, const KMat4D& b, KMat4D* out) {
     if (!out) return FAILURE;
-    const RowsD x = Load(a), y = Load(b);
-    RowsD product;
-    for (int r = 0; r < 4; ++r)
-        RowTimesMatrix(x.h[2 * r], x.h[2 * r + 1], y, product.h[2 * r], product.h[2 * r + 1]);
-    Store(out, product);
+    Store(out, Product(Load(a), Load(b)));
     return SUCCESS;
 }
 

@@ -1,7 +1,9 @@
-// The axis rotations take the SSE2 form where the build has it (Sse2.h), the
-// scalar reference template otherwise; the AVX object's own members, at the
-// end, are the same forms compiled for AVX (Avx.h).
+// The axis rotations and yaw-pitch-roll take the SSE2 form where the build has
+// it (Sse2.h), the scalar reference template otherwise; the AVX object's own
+// members, at the end, take the AVX forms (Avx.h).
 #include "Rotations.h"
+#include "RotationsAvx.h"
+#include "RotationsSse2.h"
 #include "TranslationScalingSse2.h"
 
 #include "KMatirxCpp.h"
@@ -11,9 +13,10 @@ using kmx::Axis;
 
 namespace {
 template <class T, class Self>
-KMATRIX_SELF_CALL KReturn Rotate(Self& self, Axis axis, const kmx::Mat4<T>& m, T angle, kmx::Mat4<T>* out) {
+KMATRIX_SELF_CALL KReturn Rotate([[maybe_unused]] Self& self, Axis axis, const kmx::Mat4<T>& m, T angle,
+                                 kmx::Mat4<T>* out) {
 #if KMATRIX_SSE2
-    return kmx::sse2::RotateAbout(self, axis, m, angle, out);
+    return kmx::sse2::RotateAbout(axis, m, angle, out);
 #else
     return kmx::RotateAbout<T>(self, axis, m, angle, out);
 #endif
@@ -40,11 +43,19 @@ KMATRIX_INLINE_SELF_CALLS KReturn KMatrixObject<Path>::RotateZD(KMat4D m, double
 
 template <class Path>
 KMATRIX_INLINE_SELF_CALLS KReturn KMatrixObject<Path>::MakeYawPitchRollF(float yaw, float pitch, float roll, KMat4F* out) noexcept {
+#if KMATRIX_SSE2
+    return kmx::sse2::MakeYawPitchRoll<float>(*this, yaw, pitch, roll, out);
+#else
     return kmx::MakeYawPitchRoll<float>(*this, yaw, pitch, roll, out);
+#endif
 }
 template <class Path>
 KMATRIX_INLINE_SELF_CALLS KReturn KMatrixObject<Path>::MakeYawPitchRollD(double yaw, double pitch, double roll, KMat4D* out) noexcept {
+#if KMATRIX_SSE2
+    return kmx::sse2::MakeYawPitchRoll<double>(*this, yaw, pitch, roll, out);
+#else
     return kmx::MakeYawPitchRoll<double>(*this, yaw, pitch, roll, out);
+#endif
 }
 
 template <class Path>
@@ -57,16 +68,14 @@ KReturn KMatrixObject<Path>::MakeAxisAngleRotationD(KVec4D axis, double angle, K
 }
 
 #if KMATRIX_AVX
-// The SSE2 forms, compiled for AVX so that the object's own AVX
-// MultiplyMatricesD is inlined into them.
 template <>
-KMATRIX_AVX_TARGET KMATRIX_INLINE_SELF_CALLS KReturn KMatirxAvx::RotateXD(KMat4D m, double angle, KMat4D* out) noexcept { return kmx::sse2::RotateAbout(*this, Axis::X, m, angle, out); }
+KMATRIX_AVX_TARGET KReturn KMatirxAvx::RotateXD(KMat4D m, double angle, KMat4D* out) noexcept { return kmx::avx::RotateAbout(Axis::X, m, angle, out); }
 template <>
-KMATRIX_AVX_TARGET KMATRIX_INLINE_SELF_CALLS KReturn KMatirxAvx::RotateYD(KMat4D m, double angle, KMat4D* out) noexcept { return kmx::sse2::RotateAbout(*this, Axis::Y, m, angle, out); }
+KMATRIX_AVX_TARGET KReturn KMatirxAvx::RotateYD(KMat4D m, double angle, KMat4D* out) noexcept { return kmx::avx::RotateAbout(Axis::Y, m, angle, out); }
 template <>
-KMATRIX_AVX_TARGET KMATRIX_INLINE_SELF_CALLS KReturn KMatirxAvx::RotateZD(KMat4D m, double angle, KMat4D* out) noexcept { return kmx::sse2::RotateAbout(*this, Axis::Z, m, angle, out); }
+KMATRIX_AVX_TARGET KReturn KMatirxAvx::RotateZD(KMat4D m, double angle, KMat4D* out) noexcept { return kmx::avx::RotateAbout(Axis::Z, m, angle, out); }
 template <>
 KMATRIX_AVX_TARGET KMATRIX_INLINE_SELF_CALLS KReturn KMatirxAvx::MakeYawPitchRollD(double yaw, double pitch, double roll, KMat4D* out) noexcept {
-    return kmx::MakeYawPitchRoll<double>(*this, yaw, pitch, roll, out);
+    return kmx::avx::MakeYawPitchRoll(*this, yaw, pitch, roll, out);
 }
 #endif

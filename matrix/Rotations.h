@@ -41,8 +41,8 @@ enum class Axis { X, Y, Z };
 // cos and sin are taken once each; -sin is the computed sin, negated.
 template <class T>
 Mat4<T> AxisRotation(Axis axis, T angle) {
-    const T c = Cos(angle);
-    const T s = Sin(angle);
+    T s, c;
+    SinCos(angle, &s, &c);
     Mat4<T> Rotation = Precision<T>::kIdentity;
     switch (axis) {
         case Axis::X: Rotation.e[5] = c; Rotation.e[6] = s; Rotation.e[9] = -s; Rotation.e[10] = c; break;
@@ -91,8 +91,8 @@ KReturn MakeAxisAngleRotation(const Vec4<T>& axis, T angle, Mat4<T>* out) {
         y = y * inv;
         z = z * inv;
     }
-    const T ca = Cos(angle);
-    const T sa = Sin(angle);
+    T sa, ca;
+    SinCos(angle, &sa, &ca);
     const T u = 1 - ca;
     const T ux = u * x, uy = u * y, uz = u * z;
     const T uxy = ux * y, uxz = ux * z, uyz = uy * z;

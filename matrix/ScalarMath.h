@@ -1,26 +1,34 @@
-// sin, cos, tan and sqrt as the operations take them. The float forms widen
-// to double, call the double function and round back: the float results are
-// then fixed by the platform's double functions, not by a float library.
+// sin, cos, tan and sqrt as the operations take them.
 //
-// sin, cos and tan live out of line (ScalarMath*.cpp) so that the build for
-// each platform can take them from that platform's C runtime, and so that a
-// sin and a cos of one angle stay two calls.
+// Double: sin, cos and tan of the platform's C runtime, out of line
+// (ScalarMath*.cpp) so that the build for each platform can take them from
+// that platform's runtime.
+// Float: the library's own kernel (FloatTrig.h), which returns the correctly
+// rounded double result rounded to float, the same bits everywhere.
+// SinCos gives the sine and cosine of one angle with the same bits as Sin
+// and Cos, in one call where the runtime has one that agrees with them bit
+// for bit.
 #pragma once
 
 #include <cmath>
+
+#include "FloatTrig.h"
 
 namespace kmx {
 
 double Sin(double x) noexcept;
 double Cos(double x) noexcept;
 double Tan(double x) noexcept;
+void SinCos(double x, double* s, double* c) noexcept;
 
 // Correctly rounded everywhere (sqrtsd on x86); -fno-math-errno keeps it inline.
 inline double Sqrt(double x) noexcept { return std::sqrt(x); }
 
-inline float Sin(float x) noexcept { return static_cast<float>(Sin(static_cast<double>(x))); }
-inline float Cos(float x) noexcept { return static_cast<float>(Cos(static_cast<double>(x))); }
-inline float Tan(float x) noexcept { return static_cast<float>(Tan(static_cast<double>(x))); }
+inline float Sin(float x) noexcept { return FloatSin(x); }
+inline float Cos(float x) noexcept { return FloatCos(x); }
+inline float Tan(float x) noexcept { return FloatTan(x); }
+// Sin and Cos of one angle with one argument reduction; the same bits as the two.
+inline void SinCos(float x, float* s, float* c) noexcept { FloatSinCos(x, s, c); }
 inline float Sqrt(float x) noexcept { return static_cast<float>(Sqrt(static_cast<double>(x))); }
 
 }  // namespace kmx

@@ -6,7 +6,10 @@
 // KMATRIX_SCALAR_ONLY defined, takes the scalar templates, which stay the
 // reference. Each SSE2 lane performs the operations of its scalar element in
 // the same order (no reciprocal estimates, no reassociation, no fused
-// multiply-add), so the two paths give the same bits.
+// multiply-add), so the two paths give the same bits. A lane that holds no
+// element of the formula is cleared before arithmetic or left out (scalar
+// _ss/_sd forms), so the paths raise the same invalid, divide-by-zero and
+// overflow flags too: a host that unmasks them traps in neither or both.
 //
 // Arguments arrive by value, written by the caller with 16-byte stores; they
 // are read back 16 bytes at a time, which store forwarding serves. Loads and
@@ -103,6 +106,23 @@ inline RowsD LoadWhole(const KMat4D& m) {
 
 inline void Store(KMat4D* out, const RowsD& m) {
     for (int i = 0; i < 8; ++i) _mm_storeu_pd(out->e + 2 * i, m.h[i]);
+}
+
+// v with lane 3 cleared to +0, for a lane the formula has no element for:
+// arithmetic on whatever it held could raise a flag the formula does not.
+inline __m128 ClearLane3(__m128 v) {
+    return _mm_and_ps(v, _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0)));
+}
+
+// v, computed here: the compiler may not drop or sink the arithmetic behind
+// it past a following branch. The scalar form computes the axis lengths
+// before it tests the determinant, and raises their flags on either path.
+template <class V>
+KMATRIX_SSE2_INLINE V Computed(V v) {
+#if defined(__GNUC__)
+    __asm__ __volatile__("" : "+x"(v));
+#endif
+    return v;
 }
 
 // Lane i of v in all four lanes: a copy of its bits.

@@ -6,9 +6,11 @@
 // a time. Written element by element, each of those 16-byte loads would have
 // to wait for four or more smaller stores to reach the cache, since store
 // forwarding serves a load from one store only. That stall cost more than
-// the product itself.
+// the product itself. The rotation factor skips memory altogether: the
+// product takes its rows in registers.
 #pragma once
 
+#include "ProductTransformSse2.h"
 #include "Rotations.h"
 #include "Sse2.h"
 #include "TranslationScaling.h"
@@ -68,53 +70,41 @@ KMATRIX_SSE2_INLINE KReturn ApplyScale(Self& self, const KMat4D& m, const KVec4D
     return SUCCESS;
 }
 
-// The rotation factor of AxisRotation (Rotations.h), row by row.
-template <class Self>
-KMATRIX_SSE2_INLINE KReturn RotateAbout(Self& self, Axis axis, const KMat4F& m, float angle, KMat4F* out) {
-    if (!out) return FAILURE;
-    const float c = Cos(angle);
-    const float s = Sin(angle);
-    KMat4F Rotation;
+// The rotation factor of AxisRotation (Rotations.h), row by row, from its
+// cosine, sine and negated sine.
+KMATRIX_SSE2_INLINE RowsF AxisRotationRows(Axis axis, float c, float s, float minusS) {
+    const __m128 w = _mm_setr_ps(0, 0, 0, 1);
     switch (axis) {
-        case Axis::X:
-            StoreRows(Rotation, _mm_setr_ps(1, 0, 0, 0), _mm_setr_ps(0, c, s, 0), _mm_setr_ps(0, -s, c, 0),
-                      _mm_setr_ps(0, 0, 0, 1));
-            break;
-        case Axis::Y:
-            StoreRows(Rotation, _mm_setr_ps(c, 0, -s, 0), _mm_setr_ps(0, 1, 0, 0), _mm_setr_ps(s, 0, c, 0),
-                      _mm_setr_ps(0, 0, 0, 1));
-            break;
-        case Axis::Z:
-            StoreRows(Rotation, _mm_setr_ps(c, s, 0, 0), _mm_setr_ps(-s, c, 0, 0), _mm_setr_ps(0, 0, 1, 0),
-                      _mm_setr_ps(0, 0, 0, 1));
-            break;
+        case Axis::X: return {_mm_setr_ps(1, 0, 0, 0), _mm_setr_ps(0, c, s, 0), _mm_setr_ps(0, minusS, c, 0), w};
+        case Axis::Y: return {_mm_setr_ps(c, 0, minusS, 0), _mm_setr_ps(0, 1, 0, 0), _mm_setr_ps(s, 0, c, 0), w};
+        case Axis::Z: break;
     }
-    kmx::MultiplyMatrices(self, m, Rotation, out);
-    return SUCCESS;
+    return {_mm_setr_ps(c, s, 0, 0), _mm_setr_ps(minusS, c, 0, 0), _mm_setr_ps(0, 0, 1, 0), w};
 }
 
-template <class Self>
-KMATRIX_SSE2_INLINE KReturn RotateAbout(Self& self, Axis axis, const KMat4D& m, double angle, KMat4D* out) {
-    if (!out) return FAILURE;
-    const double c = Cos(angle);
-    const double s = Sin(angle);
-    KMat4D Rotation;
+KMATRIX_SSE2_INLINE RowsD AxisRotationRows(Axis axis, double c, double s, double minusS) {
     const __m128d o = _mm_setzero_pd(), w = _mm_setr_pd(0, 1);
     switch (axis) {
         case Axis::X:
-            StoreRows(Rotation, {_mm_setr_pd(1, 0), o, _mm_setr_pd(0, c), _mm_setr_pd(s, 0),
-                                 _mm_setr_pd(0, -s), _mm_setr_pd(c, 0), o, w});
-            break;
+            return {{_mm_setr_pd(1, 0), o, _mm_setr_pd(0, c), _mm_setr_pd(s, 0),
+                     _mm_setr_pd(0, minusS), _mm_setr_pd(c, 0), o, w}};
         case Axis::Y:
-            StoreRows(Rotation, {_mm_setr_pd(c, 0), _mm_setr_pd(-s, 0), _mm_setr_pd(0, 1), o,
-                                 _mm_setr_pd(s, 0), _mm_setr_pd(c, 0), o, w});
-            break;
-        case Axis::Z:
-            StoreRows(Rotation, {_mm_setr_pd(c, s), o, _mm_setr_pd(-s, c), o,
-                                 o, _mm_setr_pd(1, 0), o, w});
-            break;
+            return {{_mm_setr_pd(c, 0), _mm_setr_pd(minusS, 0), _mm_setr_pd(0, 1), o,
+                     _mm_setr_pd(s, 0), _mm_setr_pd(c, 0), o, w}};
+        case Axis::Z: break;
     }
-    kmx::MultiplyMatrices(self, m, Rotation, out);
+    return {{_mm_setr_pd(c, s), o, _mm_setr_pd(minusS, c), o,
+             o, _mm_setr_pd(1, 0), o, w}};
+}
+
+// out = m x Rotation by the object's own product (ProductTransformSse2.h), the
+// factor kept in registers rather than stored and loaded again.
+template <class T>
+KMATRIX_SSE2_INLINE KReturn RotateAbout(Axis axis, const Mat4<T>& m, T angle, Mat4<T>* out) {
+    if (!out) return FAILURE;
+    T s, c;
+    SinCos(angle, &s, &c);
+    Store(out, Product(Load(m), AxisRotationRows(axis, c, s, -s)));
     return SUCCESS;
 }
 

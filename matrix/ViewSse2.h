@@ -16,11 +16,12 @@
 namespace kmx {
 namespace sse2 {
 
-// On x86-64 a KVec4F arrives in two registers and is spilled with two 8-byte
-// stores: read it back as those two halves.
-KMATRIX_SSE2_INLINE __m128 LoadVector(const KVec4F& v) {
+// (x, y, z, +0): the formula never reads w, so w takes no part in any lane's
+// arithmetic. On x86-64 a KVec4F arrives in two registers and is spilled with
+// two 8-byte stores: x, y are read back as the first half, z from the second.
+KMATRIX_SSE2_INLINE __m128 LoadXyz(const KVec4F& v) {
     const __m128 xy = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&v.x));
-    return _mm_loadh_pi(xy, reinterpret_cast<const __m64*>(&v.z));
+    return _mm_movelh_ps(xy, _mm_load_ss(&v.z));
 }
 
 // (x*x + y*y) + z*z of lanes 0..2.
@@ -29,7 +30,8 @@ KMATRIX_SSE2_INLINE float SquaredLength(__m128 v) {
     return (Lane<0>(p) + Lane<1>(p)) + Lane<2>(p);
 }
 
-// Lanes 0..2: a x b, lane c = a[c+1]*b[c+2] - a[c+2]*b[c+1] (indices mod 3).
+// Lanes 0..2: a x b, lane c = a[c+1]*b[c+2] - a[c+2]*b[c+1] (indices mod 3);
+// lane 3 is a[3]*b[3] - a[3]*b[3], +0 for vectors with w = +0.
 KMATRIX_SSE2_INLINE __m128 Cross(__m128 a, __m128 b) {
     const __m128 a120 = _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 0, 2, 1));
     const __m128 a201 = _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 1, 0, 2));
@@ -44,13 +46,13 @@ KMATRIX_SSE2_INLINE KReturn MakeLookAtLH(const KVec4F& eye, const KVec4F& target
     if (!out) return FAILURE;
     *out = kIdentityF;
 
-    const __m128 e = LoadVector(eye);
-    __m128 camDir = _mm_sub_ps(LoadVector(target), e);
+    const __m128 e = LoadXyz(eye);
+    __m128 camDir = _mm_sub_ps(LoadXyz(target), e);
     const float dirLength = Sqrt(SquaredLength(camDir));
     if (IsNearlyZero(dirLength, 0.0f)) return FAILURE;
     camDir = _mm_div_ps(camDir, _mm_set1_ps(dirLength));
 
-    __m128 camRight = Cross(LoadVector(up), camDir);
+    __m128 camRight = Cross(LoadXyz(up), camDir);
     const float rightLength = Sqrt(SquaredLength(camRight));
     if (IsNearlyZero(rightLength, 0.0f)) return FAILURE;
     camRight = _mm_div_ps(camRight, _mm_set1_ps(rightLength));
@@ -59,9 +61,13 @@ KMATRIX_SSE2_INLINE KReturn MakeLookAtLH(const KVec4F& eye, const KVec4F& target
 
     __m128 zero = _mm_setzero_ps();
     _MM_TRANSPOSE4_PS(camRight, camUp, camDir, zero);  // now the rows X, Y, Z (lane 3: +0)
-    const __m128 temp = _mm_add_ps(
-        _mm_add_ps(_mm_mul_ps(camRight, Splat<0>(e)), _mm_mul_ps(camUp, Splat<1>(e))),
-        _mm_mul_ps(camDir, Splat<2>(e)));
+    // eye.c in lanes 0..2 and e's +0 in lane 3, which meets the rows' +0: an
+    // infinite eye.c times that +0 would be invalid.
+    const __m128 ex = _mm_shuffle_ps(e, e, _MM_SHUFFLE(3, 0, 0, 0));
+    const __m128 ey = _mm_shuffle_ps(e, e, _MM_SHUFFLE(3, 1, 1, 1));
+    const __m128 ez = _mm_shuffle_ps(e, e, _MM_SHUFFLE(3, 2, 2, 2));
+    const __m128 temp = _mm_add_ps(_mm_add_ps(_mm_mul_ps(camRight, ex), _mm_mul_ps(camUp, ey)),
+                                   _mm_mul_ps(camDir, ez));
     // The negations flip the sign bit; lane 3 becomes the 1 of the identity.
     const __m128 negated = _mm_xor_ps(temp, _mm_set_ps(0.0f, -0.0f, -0.0f, -0.0f));
     const __m128 z1 = _mm_unpacklo_ps(_mm_movehl_ps(negated, negated), _mm_set_ss(1.0f));
@@ -125,9 +131,14 @@ KMATRIX_SSE2_INLINE KReturn MakeLookAtLH(const KVec4D& eye, const KVec4D& target
     const auto project = [&](__m128d x, __m128d y, __m128d z) {
         return _mm_add_pd(_mm_add_pd(_mm_mul_pd(x, ex), _mm_mul_pd(y, ey)), _mm_mul_pd(z, ez));
     };
+    // Column 2 alone: the high lanes hold the +0 of column 3, which an
+    // infinite eye component would turn invalid.
+    const auto projectLow = [&](__m128d x, __m128d y, __m128d z) {
+        return _mm_add_sd(_mm_add_sd(_mm_mul_sd(x, ex), _mm_mul_sd(y, ey)), _mm_mul_sd(z, ez));
+    };
     const __m128d sign = _mm_set1_pd(-0.0);
     const __m128d w01 = _mm_xor_pd(project(x01, y01, z01), sign);
-    const __m128d w23 = _mm_unpacklo_pd(_mm_xor_pd(project(x23, y23, z23), sign), _mm_set_sd(1.0));
+    const __m128d w23 = _mm_unpacklo_pd(_mm_xor_pd(projectLow(x23, y23, z23), sign), _mm_set_sd(1.0));
     Store(out, {{x01, x23, y01, y23, z01, z23, w01, w23}});
     return SUCCESS;
 }

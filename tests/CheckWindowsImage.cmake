@@ -1,7 +1,11 @@
+# cmake -DOBJDUMP=... -DLIBRARY=... [-DMAX_BYTES=...] -P CheckWindowsImage.cmake
 # KMatrix_DLL.dll as it ships: a PE32 image for i386 that exports exactly the
-cmake_minimum_required(VERSION 3.25)
 # factory's three names and imports from KERNEL32.dll and msvcrt.dll only,
-# with sin, cos and tan taken from msvcrt.dll (not MinGW's static x87 ones).
+# with sin, cos and tan taken from msvcrt.dll (not MinGW's static x87 ones)
+# and the object's memory from msvcrt.dll's malloc and free. With MAX_BYTES
+# (a stripped release image) the file is at most that large: a C++ runtime
+# linked in by mistake would pass every other check.
+cmake_minimum_required(VERSION 3.25)
 execute_process(COMMAND ${OBJDUMP} -p ${LIBRARY}
   OUTPUT_VARIABLE dump RESULT_VARIABLE failed)
 if(failed)
@@ -50,11 +54,17 @@ if(NOT dlls STREQUAL "KERNEL32.dll;msvcrt.dll")
   message(FATAL_ERROR "imports from [${dlls}], expected only KERNEL32.dll and msvcrt.dll")
 endif()
 
-foreach(function IN ITEMS sin cos tan)
+foreach(function IN ITEMS sin cos tan malloc free)
   if(NOT function IN_LIST msvcrt)
     message(FATAL_ERROR "${function} is not imported from msvcrt.dll: [${msvcrt}]")
   endif()
 endforeach()
 
+file(SIZE ${LIBRARY} bytes)
+if(MAX_BYTES AND bytes GREATER MAX_BYTES)
+  message(FATAL_ERROR "${LIBRARY} is ${bytes} bytes, more than the ${MAX_BYTES} allowed")
+endif()
+
+message(STATUS "size: ${bytes} bytes")
 message(STATUS "exports: ${exports}")
 message(STATUS "imports from: ${dlls}; from msvcrt.dll: ${msvcrt}")

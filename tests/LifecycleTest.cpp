@@ -2,10 +2,8 @@
 // factory under both names, reference counts and interface queries, and the
 // library's answer to a null output pointer.
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <new>
 
 #include "Bits.h"
 #include "LibraryHost.h"
@@ -13,32 +11,6 @@
 using namespace kmtest;
 using KX::KReturn;
 
-#if !defined(_WIN32)
-// On Linux the library's operator delete binds to the host's, so the host can
-// see the object's storage being returned. (A Windows DLL carries its own.)
-namespace {
-void* g_watched = nullptr;
-int g_watchedFrees = 0;
-void Note(void* p) {
-    if (p && p == g_watched) ++g_watchedFrees;
-}
-}  // namespace
-// Out of line, so that the compiler does not pair a new-expression with the
-// free() inside and warn about a mismatch.
-__attribute__((noinline)) void* operator new(std::size_t size) {
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-// The library allocates with the nothrow form; it must come from the same
-// malloc as the delete below, or a sanitizer's own nothrow new would pair
-// with this free().
-__attribute__((noinline)) void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    return std::malloc(size ? size : 1);
-}
-__attribute__((noinline)) void operator delete(void* p) noexcept { Note(p); std::free(p); }
-__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept { Note(p); std::free(p); }
-#  define KMATRIX_SEES_FREES 1
-#endif
 
 namespace {
 
@@ -157,21 +129,13 @@ TEST_F(Lifecycle, GetReferenceCountRefusesNull) {
     EXPECT_EQ(object->GetReferenceCount(nullptr), KX::INVALID_ARGUMENT);
 }
 
+// That the storage goes back at a count of 0, and not before, is watched
+// through the test-only library's heap:
+// AllocationFailure.LaterObjectsAllocateOnceAndGiveItBack.
 TEST_F(Lifecycle, LastReleaseDestroysTheObject) {
-#if defined(KMATRIX_SEES_FREES)
-    g_watched = object;
-    g_watchedFrees = 0;
-#endif
     EXPECT_EQ(object->AddReference(), KX::SUCCESS);
     EXPECT_EQ(object->ReleaseReference(), KX::SUCCESS);
-#if defined(KMATRIX_SEES_FREES)
-    EXPECT_EQ(g_watchedFrees, 0) << "freed while a reference was held";
-#endif
     EXPECT_EQ(object->ReleaseReference(), KX::SUCCESS);
-#if defined(KMATRIX_SEES_FREES)
-    EXPECT_EQ(g_watchedFrees, 1) << "storage not returned at a count of 0";
-    g_watched = nullptr;
-#endif
     object = nullptr;
 }
 

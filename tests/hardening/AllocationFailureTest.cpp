@@ -1,136 +1,106 @@
-// The factory's one allocation, failed on purpose. This executable replaces
-// the global operator new and delete; the library, loaded at run time, binds
-// its undefined operator new to the first definition in the process, which
-// is this one (the executable exports it, see CMakeLists.txt). The tests
-// check that the replacement is really reached, so a build in which the
-// library kept a private allocator fails here instead of passing vacuously.
+// The factory's one allocation, failed on purpose. The library takes the
+// object's memory from the C runtime's heap; the test-only library lets this
+// host put a heap of its own in that place, one that counts its blocks and
+// can refuse the next allocation. Every test checks that this heap was
+// really reached, so a build whose factory allocated some other way fails
+// here instead of passing vacuously.
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
-#include <new>
 
 #include <gtest/gtest.h>
 
 #include "Bits.h"
-#include "LibraryHost.h"
+#include "TestingLibrary.h"
 #include "Workload.h"
-
-namespace {
-
-enum class Fail { None, Next };
-
-std::atomic<Fail> failNext{Fail::None};
-std::atomic<long> nothrowCalls{0};
-std::atomic<long> throwingCalls{0};
-std::atomic<long> live{0};
-
-// Every block carries its own header so that delete needs no size.
-constexpr std::size_t kHeader = 16;
-
-void* Allocate(std::size_t size) noexcept {
-    if (failNext.exchange(Fail::None) == Fail::Next) return nullptr;
-    void* block = std::malloc(size + kHeader);
-    if (!block) return nullptr;
-    live.fetch_add(1);
-    return static_cast<unsigned char*>(block) + kHeader;
-}
-
-void Deallocate(void* p) noexcept {
-    if (!p) return;
-    live.fetch_sub(1);
-    std::free(static_cast<unsigned char*>(p) - kHeader);
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-    throwingCalls.fetch_add(1);
-    if (void* p = Allocate(size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    throwingCalls.fetch_add(1);
-    if (void* p = Allocate(size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    nothrowCalls.fetch_add(1);
-    return Allocate(size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    nothrowCalls.fetch_add(1);
-    return Allocate(size);
-}
-void operator delete(void* p) noexcept { Deallocate(p); }
-void operator delete[](void* p) noexcept { Deallocate(p); }
-void operator delete(void* p, std::size_t) noexcept { Deallocate(p); }
-void operator delete[](void* p, std::size_t) noexcept { Deallocate(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { Deallocate(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { Deallocate(p); }
 
 namespace kmtest {
 namespace {
 
-long Allocations() { return nothrowCalls.load() + throwingCalls.load(); }
+std::atomic<bool> failNext{false};
+std::atomic<long> allocations{0};
+std::atomic<long> live{0};
 
-TEST(AllocationFailure, FactoryReturnsFailureAndLeavesTheOutputAlone) {
-    ASSERT_TRUE(Library().loaded()) << Library().error();
-    auto* const sentinel = reinterpret_cast<KMatrix*>(uintptr_t{0xA5A5A5A5});
-    const long liveBefore = live.load();
-    const long allocationsBefore = Allocations();
-
-    KMatrix* out = sentinel;
-    failNext.store(Fail::Next);
-    KX::KReturn code = KX::SUCCESS;
-    EXPECT_NO_THROW(code = Library().create()(&out));
-    const bool reached = failNext.exchange(Fail::None) == Fail::None;
-
-    ASSERT_TRUE(reached) << "the library's allocation did not reach the replaced operator new";
-    EXPECT_EQ(Allocations(), allocationsBefore + 1);
-    EXPECT_EQ(code, KX::FAILURE);
-    EXPECT_EQ(out, sentinel);
-    EXPECT_EQ(live.load(), liveBefore);
+void* CountingAllocate(size_t size) {
+    allocations.fetch_add(1);
+    if (failNext.exchange(false)) return nullptr;
+    void* block = std::malloc(size);
+    if (block) live.fetch_add(1);
+    return block;
 }
 
-TEST(AllocationFailure, DecoratedFactoryFailsTheSameWay) {
-    using Decorated = KX::KReturn (*)(KMatrix**);
-    auto create = reinterpret_cast<Decorated>(
-        Library().symbol("_ZN2KX4MATH13CreateKMatrixEPPNS0_7KMatrixE"));
-    ASSERT_NE(create, nullptr);
-    auto* const sentinel = reinterpret_cast<KMatrix*>(uintptr_t{0xA5A5A5A5});
-    KMatrix* out = sentinel;
-    const long liveBefore = live.load();
-    failNext.store(Fail::Next);
-    KX::KReturn code = KX::SUCCESS;
-    EXPECT_NO_THROW(code = create(&out));
-    ASSERT_EQ(failNext.exchange(Fail::None), Fail::None);
-    EXPECT_EQ(code, KX::FAILURE);
-    EXPECT_EQ(out, sentinel);
-    EXPECT_EQ(live.load(), liveBefore);
+void CountingFree(void* block) {
+    if (!block) return;
+    live.fetch_sub(1);
+    std::free(block);
+}
+
+using SetHeap = void (*)(void* (*)(size_t), void (*)(void*));
+
+// The counting heap for the tests of this file, the C runtime's again after.
+class AllocationFailure : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ASSERT_TRUE(TestingLibrary().loaded()) << TestingLibrary().error();
+        setHeap_ = TestingSymbol<SetHeap>("KMatrixTestingSetHeap");
+        ASSERT_NE(setHeap_, nullptr);
+        setHeap_(CountingAllocate, CountingFree);
+    }
+    static void TearDownTestSuite() {
+        if (setHeap_) setHeap_(nullptr, nullptr);
+    }
+    void SetUp() override { ASSERT_NE(setHeap_, nullptr); }
+
+    // The factory under the name a host calls, or under its decorated name.
+    static void ExpectFailureLeavesTheOutputAlone(PFN_CreateKMatrix create) {
+        ASSERT_NE(create, nullptr);
+        auto* const sentinel = reinterpret_cast<KMatrix*>(uintptr_t{0xA5A5A5A5});
+        const long liveBefore = live.load();
+        const long allocationsBefore = allocations.load();
+
+        KMatrix* out = sentinel;
+        failNext.store(true);
+        const KX::KReturn code = create(&out);
+
+        ASSERT_FALSE(failNext.exchange(false)) << "the factory's allocation did not reach the heap";
+        EXPECT_EQ(allocations.load(), allocationsBefore + 1);
+        EXPECT_EQ(code, KX::FAILURE);
+        EXPECT_EQ(out, sentinel);
+        EXPECT_EQ(live.load(), liveBefore);
+    }
+
+    static inline SetHeap setHeap_ = nullptr;
+};
+
+TEST_F(AllocationFailure, FactoryReturnsFailureAndLeavesTheOutputAlone) {
+    ExpectFailureLeavesTheOutputAlone(TestingLibrary().create());
+}
+
+TEST_F(AllocationFailure, DecoratedFactoryFailsTheSameWay) {
+    ExpectFailureLeavesTheOutputAlone(
+        TestingSymbol<PFN_CreateKMatrix>("_ZN2KX4MATH13CreateKMatrixEPPNS0_7KMatrixE"));
 }
 
 // After a failed allocation the next one works as usual, the object is the
 // factory's only allocation, the operations allocate nothing, and the final
 // release gives the block back.
-TEST(AllocationFailure, LaterObjectsAllocateOnceAndGiveItBack) {
-    ASSERT_TRUE(Library().loaded()) << Library().error();
+TEST_F(AllocationFailure, LaterObjectsAllocateOnceAndGiveItBack) {
     KMatrix* dummy = nullptr;
-    failNext.store(Fail::Next);
-    ASSERT_EQ(Library().create()(&dummy), KX::FAILURE);
+    failNext.store(true);
+    ASSERT_EQ(TestingLibrary().create()(&dummy), KX::FAILURE);
 
     Record record;
-    record.reserve(1 << 16);  // the test's own buffer, before counting
+    record.reserve(1 << 16);  // the test's own buffer, outside the library's heap anyway
     const long liveBefore = live.load();
-    const long allocationsBefore = Allocations();
+    const long allocationsBefore = allocations.load();
     KMatrix* m = nullptr;
-    ASSERT_EQ(Library().create()(&m), KX::SUCCESS);
+    ASSERT_EQ(TestingLibrary().create()(&m), KX::SUCCESS);
     ASSERT_NE(m, nullptr);
-    EXPECT_EQ(Allocations(), allocationsBefore + 1);
+    EXPECT_EQ(allocations.load(), allocationsBefore + 1);
     EXPECT_EQ(live.load(), liveBefore + 1);
 
-    const long beforeOperations = Allocations();
     RunWorkload(*m, 7, record);
-    EXPECT_EQ(Allocations(), beforeOperations) << "an operation allocated memory";
+    EXPECT_EQ(allocations.load(), allocationsBefore + 1) << "an operation allocated memory";
     ASSERT_LE(record.size(), size_t{1} << 16);
 
     void* again = nullptr;
@@ -141,11 +111,10 @@ TEST(AllocationFailure, LaterObjectsAllocateOnceAndGiveItBack) {
     EXPECT_EQ(live.load(), liveBefore);
 }
 
-TEST(AllocationFailure, NullArgumentAllocatesNothing) {
-    ASSERT_TRUE(Library().loaded()) << Library().error();
-    const long allocationsBefore = Allocations();
-    EXPECT_EQ(Library().create()(nullptr), KX::INVALID_ARGUMENT);
-    EXPECT_EQ(Allocations(), allocationsBefore);
+TEST_F(AllocationFailure, NullArgumentAllocatesNothing) {
+    const long allocationsBefore = allocations.load();
+    EXPECT_EQ(TestingLibrary().create()(nullptr), KX::INVALID_ARGUMENT);
+    EXPECT_EQ(allocations.load(), allocationsBefore);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "KMatrixProcessor.h"
-#include "LibraryHost.h"
+#include "TestingLibrary.h"
 
 namespace kmtest {
 namespace {
@@ -14,23 +14,28 @@ namespace {
 using namespace KX::MATH;
 using IsAvxObject = int (*)(KMatrix*);
 
-const LibraryHost& TestingLibrary() {
-    static const LibraryHost host(KMATRIX_TESTING_LIBRARY_PATH);
-    return host;
+// The library reads the variable from the C runtime's environment, which
+// this host shares (msvcrt.dll on Windows).
+void SetTestingPath(const char* path) {
+#if defined(_WIN32)
+    _putenv_s("KMATRIX_TESTING_PATH", path ? path : "");
+#else
+    if (path) setenv("KMATRIX_TESTING_PATH", path, 1);
+    else unsetenv("KMATRIX_TESTING_PATH");
+#endif
 }
 
 // The object the factory makes with KMATRIX_TESTING_PATH set to path (or
 // unset for nullptr): 1 for AVX, 0 for SSE2.
 int ObjectMadeWith(const char* path) {
-    if (path) setenv("KMATRIX_TESTING_PATH", path, 1);
-    else unsetenv("KMATRIX_TESTING_PATH");
-    const auto isAvx = reinterpret_cast<IsAvxObject>(TestingLibrary().symbol("KMatrixTestingIsAvxObject"));
+    SetTestingPath(path);
+    const auto isAvx = TestingSymbol<IsAvxObject>("KMatrixTestingIsAvxObject");
     EXPECT_NE(isAvx, nullptr);
     KMatrix* object = nullptr;
     EXPECT_EQ(TestingLibrary().create()(&object), KX::SUCCESS);
     const int avx = isAvx && object ? isAvx(object) : -1;
     if (object) object->ReleaseReference();
-    unsetenv("KMATRIX_TESTING_PATH");
+    SetTestingPath(nullptr);
     return avx;
 }
 

@@ -5,10 +5,14 @@
 // that runs with another rounding mode or with FTZ/DAZ gets other bits. The
 // exactness guarantee holds in the default environment: round to nearest,
 // FTZ and DAZ off.
+#include <algorithm>
 #include <cfenv>
 #include <cstdint>
+#include <limits>
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +23,7 @@
 
 #include "Bits.h"
 #include "LibraryHost.h"
+#include "Operations.h"
 #include "Workload.h"
 
 namespace kmtest {
@@ -142,6 +147,59 @@ TEST_P(FloatEnvironment, EveryOperationLeavesTheControlStateAsFound) {
     EXPECT_TRUE(changed.empty()) << "host state " << before.Text() << " changed by" << changed;
 }
 
+// Yaw-pitch-roll is RotationZ x (RotationX x RotationY) of the interface's
+// own axis rotations of the identity, bit for bit, in each host environment:
+// its factors skip their products only where that gives the products' bits
+// (directed rounding could give a -0, FTZ/DAZ a flushed sine). Where NaNs
+// meet, which one comes out is the compiler's choice: NaN on both sides is
+// enough there.
+template <class M>
+bool SameNumbers(const M& a, const M& b) {
+    for (int i = 0; i < 16; ++i) {
+        if (Bits(a.e[i]) != Bits(b.e[i]) && !(a.e[i] != a.e[i] && b.e[i] != b.e[i])) return false;
+    }
+    return true;
+}
+
+template <class S>
+std::string CompositionDifferences(KMatrix& m) {
+    using Ops = Operations<S>;
+    using M = typename Ops::M;
+    using limits = std::numeric_limits<S>;
+    const S angles[] = {S(0.5), S(-0.0), S(0.0), limits::denorm_min(), -limits::min(),
+                        S(2.5), S(-1.25), limits::infinity(), -limits::quiet_NaN()};
+    M identity;
+    (m.*Ops::Identity)(&identity);
+    std::string differences;
+    for (S yaw : angles) {
+        for (S pitch : angles) {
+            for (S roll : angles) {
+                M rz, rx, ry, xy, composed, out;
+                (m.*Ops::RotateZ)(identity, roll, &rz);
+                (m.*Ops::RotateX)(identity, pitch, &rx);
+                (m.*Ops::RotateY)(identity, yaw, &ry);
+                (m.*Ops::Multiply)(rx, ry, &xy);
+                (m.*Ops::Multiply)(rz, xy, &composed);
+                (m.*Ops::YawPitchRoll)(yaw, pitch, roll, &out);
+                if (!SameNumbers(out, composed))
+                    differences += "\n  " + Hex(yaw) + ", " + Hex(pitch) + ", " + Hex(roll);
+            }
+        }
+    }
+    return differences;
+}
+
+TEST_P(FloatEnvironment, YawPitchRollIsItsComposition) {
+    KMatrixPtr m = NewMatrix();
+    ASSERT_TRUE(m) << Library().error();
+    EnvironmentGuard guard;
+    Enter(GetParam());
+    const std::string floats = CompositionDifferences<float>(*m);
+    const std::string doubles = CompositionDifferences<double>(*m);
+    EXPECT_TRUE(floats.empty()) << "float yaw, pitch, roll:" << floats;
+    EXPECT_TRUE(doubles.empty()) << "double yaw, pitch, roll:" << doubles;
+}
+
 INSTANTIATE_TEST_SUITE_P(Hosts, FloatEnvironment, ::testing::ValuesIn(kHostEnvironments),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -236,6 +294,69 @@ TEST(HostX87ControlWord, DoesNotReachTheArithmetic) {
         KMat4F out;
         EXPECT_EQ(m->MultiplyMatricesF(a, b, &out), KX::SUCCESS);
         EXPECT_TRUE(SameBits(out.e[0], 0x1p-11f));
+    }
+}
+
+// Float sin, cos and tan are the library's own SSE2 arithmetic too: the same
+// bits under every precision control (msvcrt's x87 functions differed
+// between 0x027f and 0x037f in about 14% of arguments).
+TEST(HostX87ControlWord, DoesNotReachFloatTrigonometry) {
+    KMatrixPtr m = NewMatrix();
+    ASSERT_TRUE(m) << Library().error();
+    const float angles[] = {0.7f, 2.5f, -1e6f, 1e22f};
+    KMat4F rotations[4], perspectives[4];
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_EQ(m->RotateZF(kIdentityF, angles[i], &rotations[i]), KX::SUCCESS);
+        ASSERT_EQ(m->MakePerspectiveLHF(angles[i], 1.5f, 0.1f, 100.0f, &perspectives[i]), KX::SUCCESS);
+    }
+    for (uint16_t word : {uint16_t{0x037f}, uint16_t{0x027f}, uint16_t{0x007f}}) {
+        SCOPED_TRACE(word);
+        EnvironmentGuard guard;
+        SetX87ControlWord(word);
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE(Hex(angles[i]));
+            KMat4F rotation, perspective;
+            EXPECT_EQ(m->RotateZF(kIdentityF, angles[i], &rotation), KX::SUCCESS);
+            EXPECT_EQ(m->MakePerspectiveLHF(angles[i], 1.5f, 0.1f, 100.0f, &perspective), KX::SUCCESS);
+            EXPECT_TRUE(SameBits(rotation, rotations[i]));
+            EXPECT_TRUE(SameBits(perspective, perspectives[i]));
+        }
+    }
+}
+
+// On Windows sin, cos and tan come from msvcrt.dll, x87 code whose last bit
+// follows the precision control of the x87 word. The library calls them with
+// a precision of its own and puts the host's word back, so a whole round of
+// operations gives the same bytes under a MinGW host's word (0x037f), a
+// Microsoft-built host's (0x027f) and single precision (0x007f). The angles,
+// multiples of 1/64 in [-16, 16], go through every trigonometric operation of
+// both precisions a few thousand times.
+TEST(HostX87ControlWord, DoesNotReachTheTrigonometry) {
+    KMatrixPtr m = NewMatrix();
+    ASSERT_TRUE(m) << Library().error();
+    auto run = [&](uint16_t word, std::vector<std::pair<size_t, std::string>>* ends) {
+        EnvironmentGuard guard;
+        SetX87ControlWord(word);
+        Record record;
+        for (uint32_t seed = 0; seed < 1024; ++seed) {
+            RunWorkload(*m, seed, record, [&](const char* operation) {
+                if (ends) ends->emplace_back(record.size(), operation);
+            });
+        }
+        return record;
+    };
+    std::vector<std::pair<size_t, std::string>> ends;  // where each call's bytes end
+    const Record expected = run(0x037f, &ends);
+    for (uint16_t word : {uint16_t{0x027f}, uint16_t{0x007f}}) {
+        SCOPED_TRACE(word);
+        const Record actual = run(word, nullptr);
+        ASSERT_EQ(actual.size(), expected.size());
+        const auto differs = std::mismatch(actual.begin(), actual.end(), expected.begin());
+        if (differs.first == actual.end()) continue;
+        const size_t at = static_cast<size_t>(differs.first - actual.begin());
+        const auto call = std::upper_bound(ends.begin(), ends.end(), at,
+                                           [](size_t byte, const auto& end) { return byte < end.first; });
+        ADD_FAILURE() << "first difference in " << call->second << " (byte " << at << ")";
     }
 }
 #endif

@@ -1,11 +1,11 @@
 // Reference counts at their limits, through the test-only library that lets
 // the test put the count where it wants it. That library is the shipped
-// operations and factory compiled once more with one extra export.
+// operations and factory compiled once more with a few extra exports.
 #include <cstdint>
 
 #include <gtest/gtest.h>
 
-#include "LibraryHost.h"
+#include "TestingLibrary.h"
 
 namespace kmtest {
 namespace {
@@ -13,16 +13,11 @@ namespace {
 using namespace KX::MATH;
 using SetCount = void (*)(KMatrix*, uint32_t);
 
-const LibraryHost& TestingLibrary() {
-    static const LibraryHost host(KMATRIX_TESTING_LIBRARY_PATH);
-    return host;
-}
-
 class ReferenceLimits : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(TestingLibrary().loaded()) << TestingLibrary().error();
-        setCount_ = reinterpret_cast<SetCount>(TestingLibrary().symbol("KMatrixTestingSetReferenceCount"));
+        setCount_ = TestingSymbol<SetCount>("KMatrixTestingSetReferenceCount");
         ASSERT_NE(setCount_, nullptr);
         ASSERT_EQ(TestingLibrary().create()(&m_), KX::SUCCESS);
     }

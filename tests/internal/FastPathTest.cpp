@@ -2,13 +2,17 @@
 // this machine can run and an object built from nothing but the scalar
 // templates of matrix/*.h, called the same way with the same random
 // arguments, must answer with the same result code and the same bytes, NaNs
-// included.
+// included, and raise the same invalid, divide-by-zero and overflow flags.
 //
 // The arguments mix ordinary numbers with signed zeros, subnormals,
 // infinities, NaNs with random payloads and raw random bit patterns, plus the
-// degenerate shapes that send an operation down its failure path.
+// degenerate shapes that send an operation down its failure path. A second
+// run gives each call exactly one NaN among ordinary arguments, of random
+// sign and payload, quiet or signalling; then even a NaN must come out with
+// the reference's bits.
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -25,6 +29,7 @@
 #include "ProductTransform.h"
 #include "Projection.h"
 #include "Rotations.h"
+#include "Sse2.h"
 #include "TranslationScaling.h"
 #include "View.h"
 
@@ -101,9 +106,13 @@ public:
     KReturn MakeLookAtLHD(KVec4D e, KVec4D t, KVec4D u, KMat4D* out) noexcept override { return kmx::MakeLookAtLH<double, kmx::NearlyEqualDFltEps>(e, t, u, out); }
 };
 
-// splitmix64: small, fast, and the same sequence everywhere.
+// splitmix64: small, fast, and the same sequence everywhere. With loneNaNAt
+// set, the draw of that number (counted in `drawn`) is a NaN and every other
+// one ordinary.
 struct Rng {
     uint64_t state;
+    int loneNaNAt = -1;
+    int drawn = 0;
     uint64_t Next() {
         uint64_t z = (state += 0x9E3779B97F4A7C15ull);
         z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
@@ -135,6 +144,7 @@ T FromBits(typename Bits<T>::U u) {
 }
 
 // Mostly ordinary numbers of magnitude 2^-6 .. 2^7; one in sixteen special.
+// In a lone-NaN draw: the one NaN, else ordinary numbers, zeros and ones.
 template <class T>
 T Value(Rng& rng) {
     using B = Bits<T>;
@@ -142,8 +152,16 @@ T Value(Rng& rng) {
     const uint64_t u = rng.Next();
     const U mantissa = static_cast<U>(u >> 8) & ((U{1} << B::kMantissa) - 1);
     const U sign = static_cast<U>((u >> 7) & 1) << (sizeof(U) * 8 - 1);
-    const unsigned kind = u & 127;
+    unsigned kind = u & 127;
     const U infinity = B::kExponentMask << B::kMantissa;
+    if (rng.loneNaNAt >= 0) {
+        if (rng.drawn++ == rng.loneNaNAt) {  // quiet or signalling, never infinity
+            const U payload = (mantissa & ((U{1} << (B::kMantissa - 1)) - 1)) | 1;
+            const U quiet = static_cast<U>(u & 1) << (B::kMantissa - 1);
+            return FromBits<T>(sign | infinity | quiet | payload);
+        }
+        if (kind < 8) kind = 6;  // +-1 instead of the specials: a zero column would make a second NaN
+    }
     if (kind >= 8) {  // ordinary
         const int exponent = static_cast<int>((u >> 3) % 14) - 6;
         return FromBits<T>(sign | (static_cast<U>(B::kBias + exponent) << B::kMantissa) | mantissa);
@@ -165,14 +183,30 @@ T Value(Rng& rng) {
     }
 }
 
+// An angle: never the lone NaN. A NaN angle is a NaN cosine and sine and a
+// negated sine side by side in the factor, which meet in one sum: NaNs of
+// both signs, whose winner is open.
+template <class T>
+T Angle(Rng& rng) {
+    const int loneNaNAt = rng.loneNaNAt;
+    if (rng.drawn == loneNaNAt) rng.loneNaNAt = loneNaNAt + 1;  // this draw stays ordinary
+    const T angle = Value<T>(rng);
+    rng.loneNaNAt = loneNaNAt;
+    return angle;
+}
+
 template <class T>
 Mat4<T> Matrix(Rng& rng) {
     Mat4<T> m;
     for (T& e : m.e) e = Value<T>(rng);
+    const bool loneNaN = rng.loneNaNAt >= 0;
     switch (rng.Next() & 31) {  // shapes with a zero or tiny determinant
-        case 0: for (int c = 0; c < 4; ++c) m.e[4 + c] = m.e[c]; break;       // rows 0, 1 equal
-        case 1: for (int c = 0; c < 4; ++c) m.e[12 + c] = m.e[8 + c]; break;  // rows 2, 3 equal
-        case 2: m = Precision<T>::kIdentity; break;
+        case 0: if (!loneNaN) for (int c = 0; c < 4; ++c) m.e[4 + c] = m.e[c]; break;       // rows 0, 1 equal
+        case 1: if (!loneNaN) for (int c = 0; c < 4; ++c) m.e[12 + c] = m.e[8 + c]; break;  // rows 2, 3 equal
+        case 2: case 3: case 4: case 5:  // the identity, but for the one NaN
+            for (int i = 0; i < 16; ++i)
+                if (!loneNaN || m.e[i] == m.e[i]) m.e[i] = Precision<T>::kIdentity.e[i];
+            break;
         default: break;
     }
     return m;
@@ -218,12 +252,35 @@ View<T> Camera(Rng& rng) {
 }
 
 constexpr int kSamples = 1 << 20;
+constexpr int kLoneNaNSamples = 1 << 18;
 
 struct Outcome {
     int mismatches = 0;        // a different code, or different bits of a number
     int otherNaNs = 0;         // NaN on both sides, but not the same NaN
-    std::string first;
+    int flagMismatches = 0;    // other invalid, divide-by-zero or overflow flags
+    int loneNaNMismatches = 0; // one NaN in: a different code or other bits out
+    std::string first, firstFlags, firstLoneNaN;
 };
+
+// The flags of the contract; inexact, underflow (and x86's denormal) are not.
+constexpr int kContractFlags = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
+
+std::string FlagNames(int flags) {
+    std::string s;
+    if (flags & FE_INVALID) s += " invalid";
+    if (flags & FE_DIVBYZERO) s += " divide-by-zero";
+    if (flags & FE_OVERFLOW) s += " overflow";
+    return s.empty() ? " none" : s;
+}
+
+// Calls and returns the code; `flags` gets the contract's flags it raised.
+template <class Call, class Out>
+KReturn CallWithFlags(const Call& call, KMatrix& object, Out* out, int& flags) {
+    std::feclearexcept(FE_ALL_EXCEPT);
+    const KReturn code = call(object, out);
+    flags = std::fetestexcept(kContractFlags);
+    return code;
+}
 
 template <class Out> struct ElementOf;
 template <> struct ElementOf<KMat4F> { using T = float; };
@@ -250,10 +307,10 @@ std::string Hex(KReturn code, const Out& out) {
 }
 
 // Element by element: the same bits, or NaN on both sides. Which NaN comes
-// out where two NaNs meet (or one passes a negation) is the compiler's choice:
-// x86 returns the first operand's NaN, and compilers treat + and * as
-// commutative and rewrite -a + b as b - a, so even two compilations of one
-// scalar template can differ there. Those cases are counted apart.
+// out where two NaNs meet is the compiler's choice: x86 returns the first
+// operand's NaN, and compilers treat + and * as commutative, so even two
+// compilations of one scalar template can differ there. Those cases are
+// counted apart; with one NaN in, the bits must agree.
 template <class Out>
 bool SameNumbers(const Out& a, const Out& b, bool& otherNaN) {
     using T = typename ElementOf<Out>::T;
@@ -274,26 +331,48 @@ bool SameNumbers(const Out& a, const Out& b, bool& otherNaN) {
 }
 
 // draw(rng) takes the arguments and returns the call with them bound; it runs
-// on both objects, and code and output are compared.
+// on both objects, and code, output and flags are compared.
 template <class Out, class Draw>
 Outcome Compare(KMatrix& fast, KMatrix& reference, Draw draw) {
     Outcome outcome;
-    Rng rng{0x5EED0F4A57ull};
-    for (int i = 0; i < kSamples; ++i) {
+    const auto sample = [&](int i, auto&& call, bool loneNaN) {
         Out a, b;
         std::memset(&a, 0xA5, sizeof a);  // the same sentinel, so "writes nothing" is compared too
         std::memset(&b, 0xA5, sizeof b);
-        const auto call = draw(rng);
-        const KReturn codeA = call(fast, &a);
-        const KReturn codeB = call(reference, &b);
+        int flagsA = 0, flagsB = 0;
+        const KReturn codeA = CallWithFlags(call, fast, &a, flagsA);
+        const KReturn codeB = CallWithFlags(call, reference, &b, flagsB);
+        const auto describe = [&] {
+            return (loneNaN ? "lone-NaN sample " : "sample ") + std::to_string(i) +
+                   "\n  fast:      " + Hex(codeA, a) + "\n  reference: " + Hex(codeB, b);
+        };
+        if (flagsA != flagsB && outcome.flagMismatches++ == 0)
+            outcome.firstFlags = "flags fast" + FlagNames(flagsA) + ", reference" + FlagNames(flagsB) +
+                                 "; " + describe();
         bool otherNaN = false;
-        if (codeA != codeB || !SameNumbers(a, b, otherNaN)) {
-            if (outcome.mismatches++ == 0)
-                outcome.first = "sample " + std::to_string(i) + "\n  fast:      " + Hex(codeA, a) +
-                                "\n  reference: " + Hex(codeB, b);
+        const bool same = codeA == codeB && SameNumbers(a, b, otherNaN);
+        if (loneNaN) {
+            if ((!same || otherNaN) && outcome.loneNaNMismatches++ == 0) outcome.firstLoneNaN = describe();
+        } else if (!same) {
+            if (outcome.mismatches++ == 0) outcome.first = describe();
         } else if (otherNaN) {
             ++outcome.otherNaNs;
         }
+    };
+    Rng rng{0x5EED0F4A57ull};
+    for (int i = 0; i < kSamples; ++i) sample(i, draw(rng), false);
+    // One NaN among the arguments: count what the call draws, then draw again
+    // with the NaN at one of those places.
+    for (int i = 0; i < kLoneNaNSamples; ++i) {
+        Rng count = rng;
+        count.loneNaNAt = 1 << 30;
+        count.drawn = 0;
+        draw(count);
+        if (count.drawn == 0) break;  // nothing to make a NaN of
+        rng.loneNaNAt = static_cast<int>(rng.Next() % static_cast<uint64_t>(count.drawn));
+        rng.drawn = 0;
+        sample(i, draw(rng), true);
+        rng.loneNaNAt = -1;
     }
     return outcome;
 }
@@ -330,11 +409,11 @@ const std::vector<Case>& AllCases() {
         c.push_back(Op<KQuatF>("ExtractRotationF", [](Rng& r) { auto a = Matrix<F>(r); return [=](KMatrix& m, KQuatF* o) { return m.ExtractRotationF(a, o); }; }));
         c.push_back(Op<KVec4F>("ExtractTranslationF", [](Rng& r) { auto a = Matrix<F>(r); return [=](KMatrix& m, KVec4F* o) { return m.ExtractTranslationF(a, o); }; }));
         c.push_back(Op<KVec4F>("ExtractScaleF", [](Rng& r) { auto a = Matrix<F>(r); return [=](KMatrix& m, KVec4F* o) { return m.ExtractScaleF(a, o); }; }));
-        c.push_back(Op<KMat4F>("RotateXF", [](Rng& r) { auto a = Matrix<F>(r); auto t = Value<F>(r); return [=](KMatrix& m, KMat4F* o) { return m.RotateXF(a, t, o); }; }));
-        c.push_back(Op<KMat4F>("RotateYF", [](Rng& r) { auto a = Matrix<F>(r); auto t = Value<F>(r); return [=](KMatrix& m, KMat4F* o) { return m.RotateYF(a, t, o); }; }));
-        c.push_back(Op<KMat4F>("RotateZF", [](Rng& r) { auto a = Matrix<F>(r); auto t = Value<F>(r); return [=](KMatrix& m, KMat4F* o) { return m.RotateZF(a, t, o); }; }));
-        c.push_back(Op<KMat4F>("MakeYawPitchRollF", [](Rng& r) { auto y = Value<F>(r); auto p = Value<F>(r); auto z = Value<F>(r); return [=](KMatrix& m, KMat4F* o) { return m.MakeYawPitchRollF(y, p, z, o); }; }));
-        c.push_back(Op<KMat4F>("MakeAxisAngleRotationF", [](Rng& r) { auto a = Axis<F>(r); auto t = Value<F>(r); return [=](KMatrix& m, KMat4F* o) { return m.MakeAxisAngleRotationF(a, t, o); }; }));
+        c.push_back(Op<KMat4F>("RotateXF", [](Rng& r) { auto a = Matrix<F>(r); auto t = Angle<F>(r); return [=](KMatrix& m, KMat4F* o) { return m.RotateXF(a, t, o); }; }));
+        c.push_back(Op<KMat4F>("RotateYF", [](Rng& r) { auto a = Matrix<F>(r); auto t = Angle<F>(r); return [=](KMatrix& m, KMat4F* o) { return m.RotateYF(a, t, o); }; }));
+        c.push_back(Op<KMat4F>("RotateZF", [](Rng& r) { auto a = Matrix<F>(r); auto t = Angle<F>(r); return [=](KMatrix& m, KMat4F* o) { return m.RotateZF(a, t, o); }; }));
+        c.push_back(Op<KMat4F>("MakeYawPitchRollF", [](Rng& r) { auto y = Angle<F>(r); auto p = Angle<F>(r); auto z = Angle<F>(r); return [=](KMatrix& m, KMat4F* o) { return m.MakeYawPitchRollF(y, p, z, o); }; }));
+        c.push_back(Op<KMat4F>("MakeAxisAngleRotationF", [](Rng& r) { auto a = Axis<F>(r); auto t = Angle<F>(r); return [=](KMatrix& m, KMat4F* o) { return m.MakeAxisAngleRotationF(a, t, o); }; }));
         c.push_back(Op<KMat4F>("ApplyTranslationF", [](Rng& r) { auto a = Matrix<F>(r); auto v = Vector<F>(r); return [=](KMatrix& m, KMat4F* o) { return m.ApplyTranslationF(a, v, o); }; }));
         c.push_back(Op<KMat4F>("ApplyScaleF", [](Rng& r) { auto a = Matrix<F>(r); auto v = Vector<F>(r); return [=](KMatrix& m, KMat4F* o) { return m.ApplyScaleF(a, v, o); }; }));
         c.push_back(Op<KMat4F>("LerpMatricesF", [](Rng& r) { auto a = Matrix<F>(r); auto b = Matrix<F>(r); auto t = Value<F>(r); return [=](KMatrix& m, KMat4F* o) { return m.LerpMatricesF(a, b, t, o); }; }));
@@ -354,11 +433,11 @@ const std::vector<Case>& AllCases() {
         c.push_back(Op<KQuatD>("ExtractRotationD", [](Rng& r) { auto a = Matrix<D>(r); return [=](KMatrix& m, KQuatD* o) { return m.ExtractRotationD(a, o); }; }));
         c.push_back(Op<KVec4D>("ExtractTranslationD", [](Rng& r) { auto a = Matrix<D>(r); return [=](KMatrix& m, KVec4D* o) { return m.ExtractTranslationD(a, o); }; }));
         c.push_back(Op<KVec4D>("ExtractScaleD", [](Rng& r) { auto a = Matrix<D>(r); return [=](KMatrix& m, KVec4D* o) { return m.ExtractScaleD(a, o); }; }));
-        c.push_back(Op<KMat4D>("RotateXD", [](Rng& r) { auto a = Matrix<D>(r); auto t = Value<D>(r); return [=](KMatrix& m, KMat4D* o) { return m.RotateXD(a, t, o); }; }));
-        c.push_back(Op<KMat4D>("RotateYD", [](Rng& r) { auto a = Matrix<D>(r); auto t = Value<D>(r); return [=](KMatrix& m, KMat4D* o) { return m.RotateYD(a, t, o); }; }));
-        c.push_back(Op<KMat4D>("RotateZD", [](Rng& r) { auto a = Matrix<D>(r); auto t = Value<D>(r); return [=](KMatrix& m, KMat4D* o) { return m.RotateZD(a, t, o); }; }));
-        c.push_back(Op<KMat4D>("MakeYawPitchRollD", [](Rng& r) { auto y = Value<D>(r); auto p = Value<D>(r); auto z = Value<D>(r); return [=](KMatrix& m, KMat4D* o) { return m.MakeYawPitchRollD(y, p, z, o); }; }));
-        c.push_back(Op<KMat4D>("MakeAxisAngleRotationD", [](Rng& r) { auto a = Axis<D>(r); auto t = Value<D>(r); return [=](KMatrix& m, KMat4D* o) { return m.MakeAxisAngleRotationD(a, t, o); }; }));
+        c.push_back(Op<KMat4D>("RotateXD", [](Rng& r) { auto a = Matrix<D>(r); auto t = Angle<D>(r); return [=](KMatrix& m, KMat4D* o) { return m.RotateXD(a, t, o); }; }));
+        c.push_back(Op<KMat4D>("RotateYD", [](Rng& r) { auto a = Matrix<D>(r); auto t = Angle<D>(r); return [=](KMatrix& m, KMat4D* o) { return m.RotateYD(a, t, o); }; }));
+        c.push_back(Op<KMat4D>("RotateZD", [](Rng& r) { auto a = Matrix<D>(r); auto t = Angle<D>(r); return [=](KMatrix& m, KMat4D* o) { return m.RotateZD(a, t, o); }; }));
+        c.push_back(Op<KMat4D>("MakeYawPitchRollD", [](Rng& r) { auto y = Angle<D>(r); auto p = Angle<D>(r); auto z = Angle<D>(r); return [=](KMatrix& m, KMat4D* o) { return m.MakeYawPitchRollD(y, p, z, o); }; }));
+        c.push_back(Op<KMat4D>("MakeAxisAngleRotationD", [](Rng& r) { auto a = Axis<D>(r); auto t = Angle<D>(r); return [=](KMatrix& m, KMat4D* o) { return m.MakeAxisAngleRotationD(a, t, o); }; }));
         c.push_back(Op<KMat4D>("ApplyTranslationD", [](Rng& r) { auto a = Matrix<D>(r); auto v = Vector<D>(r); return [=](KMatrix& m, KMat4D* o) { return m.ApplyTranslationD(a, v, o); }; }));
         c.push_back(Op<KMat4D>("ApplyScaleD", [](Rng& r) { auto a = Matrix<D>(r); auto v = Vector<D>(r); return [=](KMatrix& m, KMat4D* o) { return m.ApplyScaleD(a, v, o); }; }));
         c.push_back(Op<KMat4D>("LerpMatricesD", [](Rng& r) { auto a = Matrix<D>(r); auto b = Matrix<D>(r); auto t = Value<D>(r); return [=](KMatrix& m, KMat4D* o) { return m.LerpMatricesD(a, b, t, o); }; }));
@@ -379,9 +458,9 @@ struct Path {
 void PrintTo(const Path& path, std::ostream* os) { *os << path.name; }
 
 std::vector<Path> MachinePaths() {
-    std::vector<Path> paths{{"Sse2", []() -> KMatrix* { return new KMatirxCpp; }}};
+    std::vector<Path> paths{{"Sse2", []() -> KMatrix* { return KMatirxCpp::Create(); }}};
 #if KMATRIX_AVX
-    if (KX::MATH::FactoryChoosesAvx()) paths.push_back({"Avx", []() -> KMatrix* { return new KMatirxAvx; }});
+    if (KX::MATH::FactoryChoosesAvx()) paths.push_back({"Avx", []() -> KMatrix* { return KMatirxAvx::Create(); }});
 #endif
     return paths;
 }
@@ -389,15 +468,24 @@ std::vector<Path> MachinePaths() {
 class FastPath : public testing::TestWithParam<std::tuple<Path, size_t>> {};
 
 TEST_P(FastPath, SameBitsAsTheReference) {
+    // Without fast paths (not x86, or KMATRIX_SCALAR_ONLY) the library's
+    // members are the scalar templates themselves: nothing to compare.
+    if (!KMATRIX_SSE2) GTEST_SKIP() << "this build has no fast paths";
     const Path& path = std::get<0>(GetParam());
     const Case& c = AllCases()[std::get<1>(GetParam())];
     KMatrix* library = path.create();
+    ASSERT_NE(library, nullptr);
     ReferenceMatrix reference;
     const Outcome outcome = c.run(*library, reference);
     library->ReleaseReference();
     RecordProperty("OtherNaNs", outcome.otherNaNs);
     EXPECT_EQ(outcome.mismatches, 0) << path.name << " " << c.name << ": " << outcome.mismatches << " of "
                                      << kSamples << " differ; first " << outcome.first;
+    EXPECT_EQ(outcome.flagMismatches, 0) << path.name << " " << c.name << ": " << outcome.flagMismatches
+                                         << " calls raise other flags; first " << outcome.firstFlags;
+    EXPECT_EQ(outcome.loneNaNMismatches, 0) << path.name << " " << c.name << ": " << outcome.loneNaNMismatches
+                                            << " of " << kLoneNaNSamples << " with one NaN differ; first "
+                                            << outcome.firstLoneNaN;
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryOperation, FastPath,

@@ -15,6 +15,7 @@
 // can tell a wrong calling convention from a right one.
 #include "FreestandingRuntime.h"
 #include "KMatrix.h"
+#include "ShiftedCall.h"
 
 using namespace KX;
 using namespace KX::MATH;
@@ -345,6 +346,124 @@ void InverseD() {
     Expect(untouched, SentinelD());
 }
 
+// --- the caller's stack ---------------------------------------------------------
+// One operation through the trampoline (ShiftedCall.h) with ESP at 0, 4, 8 and
+// 12 mod 16 at the call and the output at 0, 4, 8 and 12 mod 16, each call
+// against an ordinary one with the same arguments.
+template <class Out, class... P>
+void CheckShifted(const char* name, KReturn (KMatrix::*member)(P..., Out*) noexcept, P... args) {
+    static_assert(sizeof member == sizeof(void*), "a member of a class of single inheritance");
+    const void* function;
+    __builtin_memcpy(&function, &member, sizeof function);  // its vcall thunk: ECX stays `this`
+
+    Out expected;
+    __builtin_memset(&expected, shifted::kGuard, sizeof expected);
+    const KReturn expectedCode = (object->*member)(args..., &expected);
+
+    for (uint32_t espModulo = 0; espModulo < 16; espModulo += 4) {
+        for (uint32_t outModulo = 0; outModulo < 16; outModulo += 4) {
+            shifted::Report report{name, espModulo, outModulo};
+            alignas(16) unsigned char area[2 * shifted::kGuardBytes + sizeof(Out) + 16];
+            __builtin_memset(area, shifted::kGuard, sizeof area);
+            unsigned char* const out = area + shifted::kGuardBytes + outModulo;
+
+            shifted::Arguments arguments;
+            (arguments.Append(args), ...);
+            arguments.Append(out);
+            TrampolineFrame frame{};
+            frame.function = function;
+            frame.self = object;
+            frame.arguments = arguments.bytes;
+            frame.argumentBytes = arguments.size;
+            frame.espModulo = espModulo;
+            trampolineFrame = &frame;
+
+            const uint16_t x87 = shifted::X87ControlWord();
+            const uint32_t mxcsr = shifted::Mxcsr();
+            CallThroughTrampoline();
+            const auto fail = [&](const char* what) { report.Fail(what, Print, PrintNumber); };
+            if (shifted::X87ControlWord() != x87) fail("x87 control word changed");
+            if (shifted::Mxcsr() != mxcsr) fail("MXCSR changed");
+
+            if (frame.espAtCall % 16 != espModulo) fail("the trampoline missed its ESP");
+            if (frame.espAfter != frame.espAtCall + arguments.size) fail("the callee popped other than its argument bytes");
+            if (frame.ebx != kEbx || frame.esi != kEsi || frame.edi != kEdi || frame.ebp != kEbp)
+                fail("EBX, ESI, EDI or EBP not kept");
+            if (static_cast<KReturn>(frame.eax) != expectedCode) fail("another result code");
+            if (__builtin_memcmp(out, &expected, sizeof(Out)) != 0) fail("other output bytes");
+            for (uint32_t i = 0; i < sizeof area; ++i) {
+                const bool inside = area + i >= out && area + i < out + sizeof(Out);
+                if (!inside && area[i] != shifted::kGuard) {
+                    fail("a byte outside the output written");
+                    break;
+                }
+            }
+            if (report.failed) rowFailed = true;
+        }
+    }
+}
+
+// Ordinary arguments for all 46 operations, through CheckShifted.
+void MisalignedStack() {
+    const KMat4F& af = inverse_f::dense;
+    const KMat4F& bf = dense_f::b;
+    const KVec4F vf = dense_f::v;
+    const KQuatF qf{0.5f, -0.5f, 0.5f, 0.5f};
+    CheckShifted<KMat4F>("AddMatricesF", &KMatrix::AddMatricesF, af, bf);
+    CheckShifted<KMat4F>("SubtractMatricesF", &KMatrix::SubtractMatricesF, af, bf);
+    CheckShifted<KMat4F>("MultiplyMatricesF", &KMatrix::MultiplyMatricesF, af, bf);
+    CheckShifted<KVec4F>("TransformVectorF", &KMatrix::TransformVectorF, af, vf);
+    CheckShifted<KMat4F>("MatrixFromQuaternionF", &KMatrix::MatrixFromQuaternionF, qf);
+    CheckShifted<KMat4F>("MultiplyByScalarF", &KMatrix::MultiplyByScalarF, af, 0.75f);
+    CheckShifted<float>("ComputeDeterminantF", &KMatrix::ComputeDeterminantF, af);
+    CheckShifted<KMat4F>("TransposeMatrixF", &KMatrix::TransposeMatrixF, af);
+    CheckShifted<KMat4F>("InvertMatrixF", &KMatrix::InvertMatrixF, af);
+    CheckShifted<KMat4F>("MakeIdentityF", &KMatrix::MakeIdentityF);
+    CheckShifted<KQuatF>("ExtractRotationF", &KMatrix::ExtractRotationF, af);
+    CheckShifted<KVec4F>("ExtractTranslationF", &KMatrix::ExtractTranslationF, af);
+    CheckShifted<KVec4F>("ExtractScaleF", &KMatrix::ExtractScaleF, af);
+    CheckShifted<KMat4F>("RotateXF", &KMatrix::RotateXF, af, 0.5f);
+    CheckShifted<KMat4F>("RotateYF", &KMatrix::RotateYF, af, -1.25f);
+    CheckShifted<KMat4F>("RotateZF", &KMatrix::RotateZF, af, 2.0f);
+    CheckShifted<KMat4F>("MakeYawPitchRollF", &KMatrix::MakeYawPitchRollF, 0.3f, -0.2f, 0.1f);
+    CheckShifted<KMat4F>("MakeAxisAngleRotationF", &KMatrix::MakeAxisAngleRotationF, KVec4F{0, 0.6f, 0.8f, 0}, 0.75f);
+    CheckShifted<KMat4F>("ApplyTranslationF", &KMatrix::ApplyTranslationF, af, vf);
+    CheckShifted<KMat4F>("ApplyScaleF", &KMatrix::ApplyScaleF, af, vf);
+    CheckShifted<KMat4F>("LerpMatricesF", &KMatrix::LerpMatricesF, af, bf, 0.25f);
+    CheckShifted<KMat4F>("MakePerspectiveLHF", &KMatrix::MakePerspectiveLHF, 0.785f, 1.75f, 0.1f, 100.0f);
+    CheckShifted<KMat4F>("MakeLookAtLHF", &KMatrix::MakeLookAtLHF, KVec4F{0, 3, -5, 1}, KVec4F{0, 0, 0, 1},
+                         KVec4F{0, 1, 0, 0});
+
+    const KMat4D& ad = inverse_d::dense;
+    const KMat4D& bd = dense_d::b;
+    const KVec4D vd = dense_d::v;
+    const KQuatD qd{0.5, -0.5, 0.5, 0.5};
+    CheckShifted<KMat4D>("AddMatricesD", &KMatrix::AddMatricesD, ad, bd);
+    CheckShifted<KMat4D>("SubtractMatricesD", &KMatrix::SubtractMatricesD, ad, bd);
+    CheckShifted<KMat4D>("MultiplyMatricesD", &KMatrix::MultiplyMatricesD, ad, bd);
+    CheckShifted<KVec4D>("TransformVectorD", &KMatrix::TransformVectorD, ad, vd);
+    CheckShifted<KMat4D>("MatrixFromQuaternionD", &KMatrix::MatrixFromQuaternionD, qd);
+    CheckShifted<KMat4D>("MultiplyByScalarD", &KMatrix::MultiplyByScalarD, ad, 0.75);
+    CheckShifted<double>("ComputeDeterminantD", &KMatrix::ComputeDeterminantD, ad);
+    CheckShifted<KMat4D>("TransposeMatrixD", &KMatrix::TransposeMatrixD, ad);
+    CheckShifted<KMat4D>("InvertMatrixD", &KMatrix::InvertMatrixD, ad);
+    CheckShifted<KMat4D>("MakeIdentityD", &KMatrix::MakeIdentityD);
+    CheckShifted<KQuatD>("ExtractRotationD", &KMatrix::ExtractRotationD, ad);
+    CheckShifted<KVec4D>("ExtractTranslationD", &KMatrix::ExtractTranslationD, ad);
+    CheckShifted<KVec4D>("ExtractScaleD", &KMatrix::ExtractScaleD, ad);
+    CheckShifted<KMat4D>("RotateXD", &KMatrix::RotateXD, ad, 0.5);
+    CheckShifted<KMat4D>("RotateYD", &KMatrix::RotateYD, ad, -1.25);
+    CheckShifted<KMat4D>("RotateZD", &KMatrix::RotateZD, ad, 2.0);
+    CheckShifted<KMat4D>("MakeYawPitchRollD", &KMatrix::MakeYawPitchRollD, 0.3, -0.2, 0.1);
+    CheckShifted<KMat4D>("MakeAxisAngleRotationD", &KMatrix::MakeAxisAngleRotationD, KVec4D{0, 0.6, 0.8, 0}, 0.75);
+    CheckShifted<KMat4D>("ApplyTranslationD", &KMatrix::ApplyTranslationD, ad, vd);
+    CheckShifted<KMat4D>("ApplyScaleD", &KMatrix::ApplyScaleD, ad, vd);
+    CheckShifted<KMat4D>("LerpMatricesD", &KMatrix::LerpMatricesD, ad, bd, 0.25);
+    CheckShifted<KMat4D>("MakePerspectiveLHD", &KMatrix::MakePerspectiveLHD, 0.785, 1.75, 0.1, 100.0);
+    CheckShifted<KMat4D>("MakeLookAtLHD", &KMatrix::MakeLookAtLHD, KVec4D{0, 3, -5, 1}, KVec4D{0, 0, 0, 1},
+                         KVec4D{0, 1, 0, 0});
+}
+
 struct Row {
     const char* name;
     void (*run)();
@@ -368,6 +487,7 @@ const Row kRows[] = {
     {"ComputeDeterminantD", DeterminantD},
     {"InvertMatrixF", InverseF},
     {"InvertMatrixD", InverseD},
+    {"all 46 operations with ESP and the output at 0, 4, 8, 12 mod 16", MisalignedStack},
 };
 
 }  // namespace

@@ -140,12 +140,12 @@ if(PKG_CONFIG AND prefix)
   separate_arguments(flags UNIX_COMMAND "${FLAGS} ${run_output}")
   run("compile with pkg-config" ${CXX} -std=c++17 -Wall -Wextra -Wpedantic -Werror
       "${CONSUMER}/linked.cpp" ${flags} -o "${WORK}/linked-pkg-config")
-  run("run the pkg-config host" ${environment} "${WORK}/linked-pkg-config")
+  run("run the pkg-config host" ${environment} ${emulator} "${WORK}/linked-pkg-config")
   run("pkg-config --cflags" ${pc_env} ${PKG_CONFIG} --cflags KMatrix)
   separate_arguments(flags UNIX_COMMAND "${FLAGS} ${run_output}")
   run("compile the loading host with pkg-config" ${CXX} -std=c++17 -Wall -Wextra -Wpedantic -Werror
       "${CONSUMER}/loaded.cpp" ${flags} -ldl -o "${WORK}/loaded-pkg-config")
-  run("run the loading pkg-config host" ${environment} "${WORK}/loaded-pkg-config")
+  run("run the loading pkg-config host" ${environment} ${emulator} "${WORK}/loaded-pkg-config")
 endif()
 
 if(TOOLCHAIN AND CXX AND prefix)

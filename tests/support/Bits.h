@@ -69,13 +69,17 @@ inline KMat4D SentinelD() { KMat4D m; for (double& x : m.e) x = DoubleFromBits(0
 
 namespace kmtest {
 
-// Values that come out of sin, cos or tan: their last bit belongs to the
-// platform's C runtime. Exact against the reference tables (x86-64 glibc);
-// where KMATRIX_TRIG_ULPS is set above 0 (other C runtimes), each element may
-// differ by that many units in the last place. Only such values use this.
+// Values that come out of sin, cos or tan. Float: the library's own
+// kernel, exact against the reference tables everywhere. Double: the last
+// bit belongs to the platform's C runtime; exact against the reference tables
+// (x86-64 glibc), and where KMATRIX_TRIG_ULPS is set above 0 (other C
+// runtimes) each element may differ by that many units in the last place.
+// Only such values use this.
 #ifndef KMATRIX_TRIG_ULPS
 #  define KMATRIX_TRIG_ULPS 0
 #endif
+template <class S> inline constexpr int kTrigUlps = KMATRIX_TRIG_ULPS;
+template <> inline constexpr int kTrigUlps<float> = 0;
 
 template <class S>
 inline bool WithinUlps(S a, S b, int ulps) {
@@ -92,21 +96,21 @@ template <class T>
     const auto* b = Elements<T>::of(expected);
     std::string diff;
     for (int i = 0; i < Elements<T>::n; ++i) {
-        if (!WithinUlps(a[i], b[i], KMATRIX_TRIG_ULPS))
+        if (!WithinUlps(a[i], b[i], kTrigUlps<typename Elements<T>::S>))
             diff += "\n  [" + std::to_string(i) + "] got " + Hex(a[i]) + ", want " + Hex(b[i]);
     }
     if (diff.empty()) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "elements differ (trig allowance "
-                                         << KMATRIX_TRIG_ULPS << " ulp):" << diff;
+                                         << kTrigUlps<typename Elements<T>::S> << " ulp):" << diff;
 }
 
 inline ::testing::AssertionResult SameBitsTrig(float actual, float expected) {
-    if (WithinUlps(actual, expected, KMATRIX_TRIG_ULPS)) return ::testing::AssertionSuccess();
+    if (WithinUlps(actual, expected, kTrigUlps<float>)) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "got " << Hex(actual) << ", want " << Hex(expected);
 }
 
 inline ::testing::AssertionResult SameBitsTrig(double actual, double expected) {
-    if (WithinUlps(actual, expected, KMATRIX_TRIG_ULPS)) return ::testing::AssertionSuccess();
+    if (WithinUlps(actual, expected, kTrigUlps<double>)) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "got " << Hex(actual) << ", want " << Hex(expected);
 }
 

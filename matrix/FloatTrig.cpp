@@ -1,0 +1,395 @@
+// sin, cos and tan of a float, rounded as (float)f((double)x) with f the
+// correctly rounded double function.
+//
+// The path of one call:
+//  1. Specials: tiny |x| (the answer is x or 1), infinities and NaN.
+//  2. Reduction: x = K*pi/32 + r, |r| <= pi/64, for the fast path; |x| =
+//     k*pi/2 + r, |r| <= pi/4, exact, for the exact path.
+//  3. Fast path: a table of sin(K*pi/32) and polynomials of r in double,
+//     total relative error below 2^-47, and
+//     a rounding test that accepts (float)y when no float midpoint lies within
+//     that error of y.
+//  4. Exact path, for the ~2^-22 of arguments the test refuses: reduction and
+//     Taylor series in double-double (~2^-98), then the double rounding
+//     RN24(RN53(y)) decided against the midpoint.
+// Double and integer arithmetic only, in an order fixed by the source, so
+// every platform computes the same bits. The whole float range was checked
+// against the definition, bit for bit.
+#include "FloatTrig.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "DoubleDouble.h"
+
+// A namespace of its own: the operations compile as one unity translation
+// unit, where an anonymous namespace would share its names with theirs.
+namespace kmx::float_trig {
+namespace {
+
+using namespace dd;
+
+uint32_t BitsOf(float x) { uint32_t u; std::memcpy(&u, &x, sizeof u); return u; }
+uint64_t BitsOf(double x) { uint64_t u; std::memcpy(&u, &x, sizeof u); return u; }
+float FloatFromBits(uint32_t u) { float x; std::memcpy(&x, &u, sizeof x); return x; }
+double DoubleFromBits(uint64_t u) { double x; std::memcpy(&x, &u, sizeof x); return x; }
+
+constexpr uint32_t kFloatSign = 0x80000000u;
+constexpr uint32_t kFloatExponent = 0x7f800000u;  // also the bits of +inf
+constexpr uint64_t kDoubleSign = 0x8000000000000000ull;
+
+// 2^k for k in double's normal range.
+double Pow2(int k) { return DoubleFromBits(static_cast<uint64_t>(1023 + k) << 52); }
+
+float WithSignOf(float y, uint32_t xBits) { return FloatFromBits(BitsOf(y) ^ (xBits & kFloatSign)); }
+
+// ---------------------------------------------------------------------------
+// 1. Specials.
+//
+// |x| < 2^-12: sin x = x(1 - x^2/6 + ...) and tan x = x(1 + x^2/3 + ...) lie
+// within x^2/3 < 2^-25.5 of x, relatively; the nearest float midpoints lie at
+// least 2^-25 away (half the smallest relative spacing, 2^-24, on either side
+// of x), and rounding to double first moves the value by at most 2^-53 more,
+// so both roundings land on x. Subnormal x are far inside this.
+// |x| < 2^-13: cos x > 1 - x^2/2 > 1 - 2^-27, above the midpoint 1 - 2^-25
+// below 1 (plus the 2^-53 of the double rounding): the answer is 1.
+constexpr uint32_t kSinTanTiny = 0x39800000u;  // 2^-12
+constexpr uint32_t kCosTiny = 0x39000000u;     // 2^-13
+
+// x is infinite or NaN. NaN comes back quieted with its payload, as the
+// double functions return it; infinity gives the default NaN with its sign
+// bit set (x86's) and raises invalid, as inf - inf does.
+float NotFinite(float x) {
+    if (BitsOf(x) & ~(kFloatSign | kFloatExponent)) return x + x;
+    const double invalid = static_cast<double>(x) - static_cast<double>(x);
+    return static_cast<float>(DoubleFromBits(BitsOf(invalid) | kDoubleSign));
+}
+
+// ---------------------------------------------------------------------------
+// 2. Reduction.
+//
+// The fast path reduces to the nearest multiple of pi/32, x = K*pi/32 + r
+// with |r| <= pi/64 (a hair more), and takes sin and cos of K*pi/32 from a
+// table; the exact path reduces to the nearest multiple of pi/2.
+
+struct Reduced {
+    int index;  // K mod 64
+    double r;
+};
+
+struct ReducedExact {
+    int quadrant;  // k mod 4
+    DoubleDouble r;
+};
+
+constexpr double kRoundToInteger = 0x1.8p52;  // (v + this) - this: v to the nearest integer
+constexpr double kInvPiOver32 = 0x1.45f306dc9c883p3;
+constexpr double kPiOver32Part1 = 0x1.921fb544p-4;
+constexpr double kPiOver32Part2 = 0x1.0b4611a6p-38;
+constexpr double kPiOver32Part3 = 0x1.3198a2e037073p-73;
+constexpr DoubleDouble kPiOver2 = {0x1.921fb54442d18p0, 0x1.1a62633145c07p-54};
+
+// a - K*pi/32 with pi/32 split into pieces of 33, 33 and 53 bits (Cody and
+// Waite). For K < 2^20, K*P1 and K*P2 are exact.
+double MinusMultipleOfPiOver32(double a, double k) {
+    return ((a - k * kPiOver32Part1) - k * kPiOver32Part2) - k * kPiOver32Part3;
+}
+
+// Below 2^16: |K| < 2^20, and x - K*P1 is exact too (both are multiples of
+// 2^-36 below 2^17). What is left is two roundings of about |r| (2^-53 each)
+// and, from K times the pieces' error and K*P3's rounding, below 2^-100. Where
+// sin x or cos x is small, K is a multiple of 16 and |r| is the distance to a
+// multiple of pi/2, above 2^-29 for every float: r is within 2^-51.9 of the
+// true reduced argument, relatively, where that matters, and within 2^-52
+// absolutely everywhere.
+constexpr uint32_t kModerateLimit = 0x47800000u;  // 2^16
+
+Reduced ReduceModerate(double x) {
+    const double k = (x * kInvPiOver32 + kRoundToInteger) - kRoundToInteger;
+    return {static_cast<int>(k) & 63, MinusMultipleOfPiOver32(x, k)};
+}
+
+// The bits of 2/pi, 32 to a word, most significant first: word 2 holds the
+// bits of weights 2^-1 .. 2^-32. The two zero words stand for the weights
+// 2^63 .. 2^0, which 2/pi does not have, so that windows starting before the
+// binary point read zeros.
+constexpr uint32_t kTwoOverPi[13] = {
+    0x00000000, 0x00000000, 0xa2f9836e, 0x4e441529, 0xfc2757d1, 0xf534ddc0, 0xdb629599,
+    0x3c439041, 0xfe5163ab, 0xdebbc561, 0xb7246e3a, 0x424dd2e0, 0x06492eea,
+};
+
+int CountLeadingZeros(uint64_t v) {  // v != 0
+    int n = 0;
+    for (int step = 32; step > 0; step /= 2) {
+        if ((v >> (64 - step)) == 0) { v <<= step; n += step; }
+    }
+    return n;
+}
+
+// Any |x| >= 2^-36 up to FLT_MAX (Payne and Hanek, in integers). With |x| =
+// m*2^e (m an integer of 24 bits), the bits of 2/pi of weight 2^-(e-2) and
+// above contribute multiples of 4 to x*2/pi and are dropped; the next 192
+// bits give x*2/pi mod 4 as m*window*2^-190, exact but for the bits beyond
+// the window, which add less than m*2^-190 < 2^-166. That leaves more than
+// 130 bits after the closest a float comes to a multiple of pi/2 (2^-30 in
+// quarter turns): the double-double r is exact to its own precision.
+ReducedExact ReduceExact(uint32_t absBits) {
+    const uint64_t m = (absBits & 0x007fffffu) | 0x00800000u;
+    const int e = static_cast<int>(absBits >> 23) - 150;
+    const int first = e + 62;  // bit position of the weight 2^-(e-1) in the table
+    const int word = first / 32, shift = first % 32;
+
+    uint32_t window[6];
+    for (int t = 0; t < 6; ++t) {
+        const uint64_t pair = (static_cast<uint64_t>(kTwoOverPi[word + t]) << 32) | kTwoOverPi[word + t + 1];
+        window[t] = static_cast<uint32_t>(pair >> (32 - shift));
+    }
+    uint32_t product[6];  // m * window mod 2^192, most significant word first
+    uint64_t carry = 0;
+    for (int t = 5; t >= 0; --t) {
+        const uint64_t sum = m * window[t] + carry;
+        product[t] = static_cast<uint32_t>(sum);
+        carry = sum >> 32;
+    }
+
+    // The top two bits count quarter turns; adding half a quarter turn first
+    // rounds k to nearest and leaves the signed fraction in [-1/2, 1/2).
+    constexpr uint64_t kHalfTurnBit = uint64_t{1} << 61;
+    const uint64_t top = ((static_cast<uint64_t>(product[0]) << 32) | product[1]) + kHalfTurnBit;
+    const int quadrant = static_cast<int>(top >> 62);
+    uint64_t f0 = (top & (2 * kHalfTurnBit - 1)) - kHalfTurnBit;  // 192-bit two's complement
+    uint64_t f1 = (static_cast<uint64_t>(product[2]) << 32) | product[3];
+    uint64_t f2 = (static_cast<uint64_t>(product[4]) << 32) | product[5];
+    const bool negative = (f0 >> 63) != 0;
+    if (negative) {
+        f2 = ~f2 + 1;
+        f1 = ~f1 + (f2 == 0);
+        f0 = ~f0 + (f1 == 0 && f2 == 0);
+    }
+
+    // The fraction is (f0 + f1*2^-64 + f2*2^-128) * 2^exponent quarter turns;
+    // normalise it and keep 106 bits as two exact doubles.
+    int exponent = -62;
+    if (f0 == 0) { f0 = f1; f1 = f2; f2 = 0; exponent -= 64; }
+    if (f0 == 0) return {quadrant, {0.0, 0.0}};  // closer to k*pi/2 than any float comes
+    const int lz = CountLeadingZeros(f0);
+    if (lz > 0) {
+        f0 = (f0 << lz) | (f1 >> (64 - lz));
+        f1 = (f1 << lz) | (f2 >> (64 - lz));
+    }
+    exponent -= lz;
+    const double hi = static_cast<double>(f0 >> 11) * Pow2(exponent + 11);
+    const double lo = static_cast<double>(((f0 & 0x7ff) << 42) | (f1 >> 22)) * Pow2(exponent - 42);
+    const DoubleDouble r = Multiply(QuickTwoSum(hi, lo), kPiOver2);
+    return {quadrant, negative ? Negate(r) : r};
+}
+
+// Beyond 2^16: the exact reduction to a quarter turn, then the nearest
+// multiple of pi/32 within it (j from -8 to 8). Where the result is small,
+// j is 0 and r is the exact path's own, rounded once.
+Reduced ReduceLarge(uint32_t absBits) {
+    const ReducedExact exact = ReduceExact(absBits);
+    const double r = exact.r.hi;
+    const double j = (r * kInvPiOver32 + kRoundToInteger) - kRoundToInteger;
+    return {(16 * exact.quadrant + static_cast<int>(j) + 64) & 63, MinusMultipleOfPiOver32(r, j)};
+}
+
+// x itself, sign included: below 2^16 K and r simply take x's sign; beyond,
+// -x = (-K)*pi/32 + (-r).
+Reduced Reduce(float x, uint32_t absBits) {
+    if (absBits < kModerateLimit) return ReduceModerate(static_cast<double>(x));
+    const Reduced reduced = ReduceLarge(absBits);
+    if (x > 0) return reduced;
+    return {(64 - reduced.index) & 63, -reduced.r};
+}
+
+// ---------------------------------------------------------------------------
+// 3. Fast path.
+//
+// sin(K*pi/32 + r) = sin(K*pi/32) cos r + cos(K*pi/32) sin r, and cos alike,
+// with minimax polynomials on |r| <= 0.0491 (relative error of the
+// approximation: sin r 2^-60, cos r 2^-56.8). Error of sin x and cos x: the
+// table's entries (2^-53 each), the roundings of sin(K*pi/32) + cos(K*pi/32) r
+// (2^-53 each) and of the final sum, all relative to terms at most 3 times
+// the result (K*pi/32 next to the smallest angle, r of the other sign); the
+// polynomial terms are below 2^-10 of it. At K = 0 mod 16 the table gives 0
+// and +-1 and every product with them is exact: sin x and cos x are then
+// the polynomials themselves. Within 2^-49.5 for sin x and cos x and 2^-48.5
+// for tan x = sin x / cos x: inside E = 2^-47.
+constexpr double kSin1 = -0x1.555555555545p-3;
+constexpr double kSin2 = 0x1.1111110726f66p-7;
+constexpr double kSin3 = -0x1.a0132019208f7p-13;
+
+constexpr double kCos1 = -0x1.ffffffffffb6ap-2;
+constexpr double kCos2 = 0x1.5555553f0b2ep-5;
+constexpr double kCos3 = -0x1.6c0f04529011ep-10;
+
+// sin(K*pi/32) for K mod 64, rounded to double; cos(K*pi/32) is entry K + 16.
+// Entries 0, 16, 32 and 48 are exactly 0, 1, 0 and -1.
+constexpr double kSinOfPiOver32[64] = {
+    0.0, 0x1.917a6bc29b42cp-4, 0x1.8f8b83c69a60bp-3, 0x1.294062ed59f06p-2,
+    0x1.87de2a6aea963p-2, 0x1.e2b5d3806f63bp-2, 0x1.1c73b39ae68c8p-1, 0x1.44cf325091dd6p-1,
+    0x1.6a09e667f3bcdp-1, 0x1.8bc806b151741p-1, 0x1.a9b66290ea1a3p-1, 0x1.c38b2f180bdb1p-1,
+    0x1.d906bcf328d46p-1, 0x1.e9f4156c62ddap-1, 0x1.f6297cff75cbp-1, 0x1.fd88da3d12526p-1,
+    1.0, 0x1.fd88da3d12526p-1, 0x1.f6297cff75cbp-1, 0x1.e9f4156c62ddap-1,
+    0x1.d906bcf328d46p-1, 0x1.c38b2f180bdb1p-1, 0x1.a9b66290ea1a3p-1, 0x1.8bc806b151741p-1,
+    0x1.6a09e667f3bcdp-1, 0x1.44cf325091dd6p-1, 0x1.1c73b39ae68c8p-1, 0x1.e2b5d3806f63bp-2,
+    0x1.87de2a6aea963p-2, 0x1.294062ed59f06p-2, 0x1.8f8b83c69a60bp-3, 0x1.917a6bc29b42cp-4,
+    0.0, -0x1.917a6bc29b42cp-4, -0x1.8f8b83c69a60bp-3, -0x1.294062ed59f06p-2,
+    -0x1.87de2a6aea963p-2, -0x1.e2b5d3806f63bp-2, -0x1.1c73b39ae68c8p-1, -0x1.44cf325091dd6p-1,
+    -0x1.6a09e667f3bcdp-1, -0x1.8bc806b151741p-1, -0x1.a9b66290ea1a3p-1, -0x1.c38b2f180bdb1p-1,
+    -0x1.d906bcf328d46p-1, -0x1.e9f4156c62ddap-1, -0x1.f6297cff75cbp-1, -0x1.fd88da3d12526p-1,
+    -1.0, -0x1.fd88da3d12526p-1, -0x1.f6297cff75cbp-1, -0x1.e9f4156c62ddap-1,
+    -0x1.d906bcf328d46p-1, -0x1.c38b2f180bdb1p-1, -0x1.a9b66290ea1a3p-1, -0x1.8bc806b151741p-1,
+    -0x1.6a09e667f3bcdp-1, -0x1.44cf325091dd6p-1, -0x1.1c73b39ae68c8p-1, -0x1.e2b5d3806f63bp-2,
+    -0x1.87de2a6aea963p-2, -0x1.294062ed59f06p-2, -0x1.8f8b83c69a60bp-3, -0x1.917a6bc29b42cp-4,
+};
+
+struct FastResult {
+    double sin, cos, tan;
+};
+
+// No branch on K: the angle's position on the circle is not predictable.
+// With sin r = r + r^3 ps and cos r = 1 + r^2 pc, the first-order part
+// sin(K*pi/32) + cos(K*pi/32) r is summed while the polynomials are still
+// being evaluated, and their terms join it last.
+FastResult FromReduced(const Reduced& reduced) {
+    const double r = reduced.r, r2 = r * r, r3 = r * r2, r4 = r2 * r2;
+    const double ps = (kSin1 + kSin2 * r2) + r4 * kSin3;
+    const double pc = (kCos1 + kCos2 * r2) + r4 * kCos3;
+    const double sinK = kSinOfPiOver32[reduced.index];
+    const double cosK = kSinOfPiOver32[(reduced.index + 16) & 63];
+    const double sinX = (sinK + cosK * r) + ((cosK * r3) * ps + (sinK * r2) * pc);
+    const double cosX = (cosK - sinK * r) + ((cosK * r2) * pc - (sinK * r3) * ps);
+    return {sinX, cosX, sinX / cosX};
+}
+
+// Whether (float)y is RN24(RN53(true value)) for a y within E = 2^-47 of it.
+// Rounding to float drops 29 bits of y's significand; a float midpoint is the
+// pattern 1 followed by 28 zeros. E*|y| is at most 2^6 = 64 units of y's last
+// place, and one half unit more keeps RN53 of the true value off the midpoint
+// itself (where the float tie rule would decide): 65 units on either side.
+// The midpoints below a power of two sit in the binade below, as patterns of
+// their own, so the asymmetric gap there needs nothing extra.
+constexpr uint32_t kMarginUnits = 65;
+
+bool RoundsSafely(double y) {
+    const uint32_t dropped = static_cast<uint32_t>(BitsOf(y)) & 0x1fffffffu;
+    return dropped - (0x10000000u - kMarginUnits) > 2 * kMarginUnits;
+}
+
+// ---------------------------------------------------------------------------
+// 4. Exact path.
+
+enum class Function { Sin, Cos, Tan };
+
+// Taylor series, nested: sin r = r(1 - r^2/(2*3)(1 - r^2/(4*5)(1 - ...))),
+// cos r = 1 - r^2/(1*2)(1 - r^2/(3*4)(1 - ...)). For |r| <= pi/4 the first
+// omitted terms, r^29/29! and r^30/30!, are below 2^-110 of the sum.
+DoubleDouble SinSeries(DoubleDouble r) {
+    const DoubleDouble r2 = Multiply(r, r);
+    DoubleDouble p = {1.0, 0.0};
+    for (int n = 13; n >= 1; --n)
+        p = Add({1.0, 0.0}, Negate(Divide(Multiply(p, r2), static_cast<double>((2 * n) * (2 * n + 1)))));
+    return Multiply(r, p);
+}
+
+DoubleDouble CosSeries(DoubleDouble r) {
+    const DoubleDouble r2 = Multiply(r, r);
+    DoubleDouble p = {1.0, 0.0};
+    for (int n = 14; n >= 1; --n)
+        p = Add({1.0, 0.0}, Negate(Divide(Multiply(p, r2), static_cast<double>((2 * n - 1) * (2 * n)))));
+    return p;
+}
+
+DoubleDouble Exact(Function f, const ReducedExact& reduced) {
+    const int q = reduced.quadrant;
+    if (f == Function::Tan) {
+        const DoubleDouble s = SinSeries(reduced.r), c = CosSeries(reduced.r);
+        return (q & 1) ? Negate(Divide(c, s)) : Divide(s, c);
+    }
+    const bool sinOfR = (f == Function::Sin) == ((q & 1) == 0);
+    const DoubleDouble y = sinOfR ? SinSeries(reduced.r) : CosSeries(reduced.r);
+    const bool negate = (f == Function::Sin) ? (q & 2) != 0 : ((q + 1) & 2) != 0;
+    return negate ? Negate(y) : y;
+}
+
+// RN24(RN53(y)) for y = hi + lo. Against the float midpoint m next to y:
+// RN53(y) == m exactly when |y - m| is below half a unit in m's last place
+// (y is never a midpoint plus exactly that half unit: sin, cos and tan of a
+// nonzero float are irrational), and then the float tie goes to even;
+// otherwise the side of m decides.
+float RoundTwice(DoubleDouble y) {
+    const bool negative = y.hi < 0;
+    const double a = negative ? -y.hi : y.hi;
+    const double tail = negative ? -y.lo : y.lo;
+    const float f = static_cast<float>(a);
+    const double fd = static_cast<double>(f);
+    float result = f;
+    if (fd != a) {
+        const float g = FloatFromBits(a > fd ? BitsOf(f) + 1 : BitsOf(f) - 1);  // y lies between f and g
+        const double m = (fd + static_cast<double>(g)) / 2;                        // exact
+        const double d = (a - m) + tail;                                            // a - m exact
+        const double halfUnit = DoubleFromBits(BitsOf(m) & 0x7ff0000000000000ull) * 0x1p-53;
+        const float lower = f < g ? f : g, upper = f < g ? g : f;
+        if (d < halfUnit && d > -halfUnit)
+            result = (BitsOf(lower) & 1) ? upper : lower;
+        else
+            result = d > 0 ? upper : lower;
+    }
+    return negative ? -result : result;
+}
+
+// From |x|; sin and tan are odd, so x's sign goes back on for them.
+float ExactlyRounded(Function f, float x) {
+    const uint32_t bits = BitsOf(x);
+    const float y = RoundTwice(Exact(f, ReduceExact(bits & ~kFloatSign)));
+    return f == Function::Cos ? y : WithSignOf(y, bits);
+}
+
+}  // namespace
+}  // namespace kmx::float_trig
+
+namespace kmx {
+
+float FloatSin(float x) noexcept {
+    using namespace float_trig;
+    const uint32_t absBits = BitsOf(x) & ~kFloatSign;
+    if (absBits < kSinTanTiny) return x;
+    if (absBits >= kFloatExponent) return NotFinite(x);
+    const double y = FromReduced(Reduce(x, absBits)).sin;
+    return RoundsSafely(y) ? static_cast<float>(y) : ExactlyRounded(Function::Sin, x);
+}
+
+float FloatCos(float x) noexcept {
+    using namespace float_trig;
+    const uint32_t absBits = BitsOf(x) & ~kFloatSign;
+    if (absBits < kCosTiny) return 1.0f;
+    if (absBits >= kFloatExponent) return NotFinite(x);
+    const double y = FromReduced(Reduce(x, absBits)).cos;
+    return RoundsSafely(y) ? static_cast<float>(y) : ExactlyRounded(Function::Cos, x);
+}
+
+float FloatTan(float x) noexcept {
+    using namespace float_trig;
+    const uint32_t absBits = BitsOf(x) & ~kFloatSign;
+    if (absBits < kSinTanTiny) return x;
+    if (absBits >= kFloatExponent) return NotFinite(x);
+    const double y = FromReduced(Reduce(x, absBits)).tan;
+    return RoundsSafely(y) ? static_cast<float>(y) : ExactlyRounded(Function::Tan, x);
+}
+
+void FloatSinCos(float x, float* s, float* c) noexcept {
+    using namespace float_trig;
+    const uint32_t absBits = BitsOf(x) & ~kFloatSign;
+    if (absBits < kSinTanTiny || absBits >= kFloatExponent) {
+        *s = FloatSin(x);
+        *c = FloatCos(x);
+        return;
+    }
+    const FastResult fast = FromReduced(Reduce(x, absBits));
+    *s = RoundsSafely(fast.sin) ? static_cast<float>(fast.sin) : ExactlyRounded(Function::Sin, x);
+    *c = RoundsSafely(fast.cos) ? static_cast<float>(fast.cos) : ExactlyRounded(Function::Cos, x);
+}
+
+}  // namespace kmx

@@ -1,0 +1,20 @@
+// sin, cos and tan of a float, computed by the library itself.
+//
+// Each returns exactly (float)f((double)x), where f is the correctly rounded
+// double function: the double result rounded once more, to float. That is a
+// property of the number x, not of a C runtime, so the bits are the same on
+// every platform and under every host. SinCos gives the same bits as Sin and
+// Cos and shares their argument reduction.
+//
+// Needs the default floating-point environment (round to nearest, no
+// flush-to-zero), as every operation of the library does.
+#pragma once
+
+namespace kmx {
+
+float FloatSin(float x) noexcept;
+float FloatCos(float x) noexcept;
+float FloatTan(float x) noexcept;
+void FloatSinCos(float x, float* s, float* c) noexcept;
+
+}  // namespace kmx

@@ -1,0 +1,270 @@
+// Every operation on many random arguments, reduced to one 64-bit digest of
+// its result codes and output bits, against the digest that x86-64 Linux
+// gives. The hand-made tables show why a value is right; this shows that a
+// build on another processor, compiler or C runtime gives the same bits over
+// a wide sweep of ordinary and hostile input.
+//
+// NaN outputs enter the digest as one canonical NaN: that a result is NaN is
+// the library's, but its sign and payload follow the processor's rules (x86
+// produces a negative default NaN, aarch64 a positive one).
+//
+// Rows marked trig have outputs that come out of the C runtime's double sin,
+// cos or tan; the float forms use the library's own kernel and are exact
+// everywhere. Where that runtime is not glibc (KMATRIX_TRIG_ULPS above 0)
+// their last bits may differ and the rows are skipped; the Trig* suites
+// bound them.
+//
+// A digest that fails prints the one it got. Update the table only for a
+// deliberate change of the arithmetic, from an x86-64 Linux build.
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+
+#include "Bits.h"
+#include "LibraryHost.h"
+#include "Operations.h"
+
+namespace kmtest {
+namespace {
+
+constexpr int kSamples = 1 << 14;
+
+// Scalars by bit pattern, so that every build draws the same arguments.
+class Draw {
+public:
+    uint64_t Bits64() {
+        state_ ^= state_ << 13;
+        state_ ^= state_ >> 7;
+        state_ ^= state_ << 17;
+        return state_;
+    }
+
+    // An argument set is ordinary (every value finite, between 2^-8 and 8 in
+    // magnitude) three times in four; otherwise each value is now and then
+    // a wide magnitude, a signed zero, a subnormal, an infinity, a NaN with
+    // a random payload or raw random bits.
+    void StartSample() { hostile_ = (Bits64() & 3) == 0; }
+
+    template <class S>
+    S Value() {
+        const uint64_t r = Bits64();
+        const unsigned kind = hostile_ ? static_cast<unsigned>(r >> 60) : 0;
+        if (kind < 10) return Finite<S>(r, Bits64(), 8);
+        if (kind == 10) return Finite<S>(r, Bits64(), 40);
+        return Special<S>(kind, r);
+    }
+
+private:
+    // Sign and exponent (within [-span, 3)) from r, the mantissa from m.
+    template <class S>
+    static S Finite(uint64_t r, uint64_t m, int span) {
+        const int exponent = static_cast<int>(r % static_cast<uint64_t>(span + 3)) - span;
+        const uint64_t sign = (r >> 59) & 1;
+        if constexpr (sizeof(S) == 4) {
+            return FloatFromBits(static_cast<uint32_t>(sign << 31 | static_cast<uint64_t>(exponent + 127) << 23 |
+                                                       (m & 0x7fffff)));
+        } else {
+            return DoubleFromBits(sign << 63 | static_cast<uint64_t>(exponent + 1023) << 52 |
+                                  (m & 0xfffffffffffffull));
+        }
+    }
+
+    template <class S>
+    static S Special(unsigned kind, uint64_t r) {
+        using U = std::conditional_t<sizeof(S) == 4, uint32_t, uint64_t>;
+        constexpr int kBits = 8 * sizeof(S);
+        constexpr int kMantissa = sizeof(S) == 4 ? 23 : 52;
+        const U sign = static_cast<U>(r & 1) << (kBits - 1);
+        const U exponentAllOnes = (~U{0} >> 1) & ~((U{1} << kMantissa) - 1);
+        const U mantissa = static_cast<U>(r >> 8) & ((U{1} << kMantissa) - 1);
+        U bits;
+        switch (kind) {
+            case 11: bits = sign; break;                                        // ±0
+            case 12: bits = sign | (mantissa | 1); break;                      // subnormal
+            case 13: bits = sign | exponentAllOnes; break;                     // ±infinity
+            case 14: bits = sign | exponentAllOnes | (mantissa | 1); break;    // NaN
+            default: bits = static_cast<U>(r * 0x9e3779b97f4a7c15ull); break;  // raw
+        }
+        S x;
+        std::memcpy(&x, &bits, sizeof x);
+        return x;
+    }
+
+    uint64_t state_ = 0x2545f4914f6cdd1dull;
+    bool hostile_ = false;
+};
+
+template <class S> struct Canonical;
+template <> struct Canonical<float> { static uint32_t Of(float x) { return x != x ? 0x7fc00000u : Bits(x); } };
+template <> struct Canonical<double> { static uint64_t Of(double x) { return x != x ? 0x7ff8000000000000ull : Bits(x); } };
+
+// FNV-1a over the result code and the output's elements, NaN canonical.
+class Digest {
+public:
+    template <class S, class Out>
+    void Add(KX::KReturn code, const Out& out) {
+        Bytes(static_cast<uint32_t>(code));
+        S elements[sizeof(Out) / sizeof(S)];
+        std::memcpy(elements, &out, sizeof out);
+        for (S x : elements) Bytes(Canonical<S>::Of(x));
+    }
+    uint64_t value() const { return hash_; }
+
+private:
+    template <class T>
+    void Bytes(T value) {
+        for (size_t i = 0; i < sizeof value; ++i) {
+            hash_ ^= static_cast<unsigned char>(value >> (8 * i));
+            hash_ *= 0x100000001b3ull;
+        }
+    }
+    uint64_t hash_ = 0xcbf29ce484222325ull;
+};
+
+template <class S>
+typename Operations<S>::M RandomMatrix(Draw& d) {
+    typename Operations<S>::M m;
+    for (S& x : m.e) x = d.Value<S>();
+    return m;
+}
+
+template <class S>
+typename Operations<S>::V RandomVector(Draw& d) {
+    return {d.Value<S>(), d.Value<S>(), d.Value<S>(), d.Value<S>()};
+}
+
+// One operation of one precision over kSamples argument sets. The output
+// starts as the same sentinel each time, so an output left unwritten counts.
+template <class S, class Out, class Call>
+uint64_t Sweep(KMatrix& km, Call call) {
+    Draw draw;
+    Digest digest;
+    for (int i = 0; i < kSamples; ++i) {
+        draw.StartSample();
+        Out out;
+        std::memset(&out, 0xa5, sizeof out);
+        const KX::KReturn code = call(km, draw, &out);
+        digest.Add<S>(code, out);
+    }
+    return digest.value();
+}
+
+template <class S>
+using SweepFn = uint64_t (*)(KMatrix&);
+
+// The 23 operations of a precision, as sweeps.
+template <class S>
+struct Sweeps {
+    using Ops = Operations<S>;
+    using M = typename Ops::M;
+    using V = typename Ops::V;
+    using Q = typename Ops::Q;
+
+    static uint64_t Add(KMatrix& k) { return Sweep<S, M>(k, [](KMatrix& m, Draw& d, M* o) { const M a = RandomMatrix<S>(d), b = RandomMatrix<S>(d); return (m.*Ops::Add)(a, b, o); }); }
+    static uint64_t Subtract(KMatrix& k) { return Sweep<S, M>(k, [](KMatrix& m, Draw& d, M* o) { const M a = RandomMatrix<S>(d), b = RandomMatrix<S>(d); return (m.*Ops::Subtract)(a, b, o); }); }
+    static uint64_t Multiply(KMatrix& k) { return Sweep<S, M>(k, [](KMatrix& m, Draw& d, M* o) { const M a = RandomMatrix<S>(d), b = RandomMatrix<S>(d); return (m.*Ops::Multiply)(a, b, o); }); }
+    static uint64_t Transform(KMatrix& k) { return Sweep<S, V>(k, [](KMatrix& m, Draw& d, V* o) { const M a = RandomMatrix<S>(d); const V v = RandomVector<S>(d); return (m.*Ops::Transform)(a, v, o); }); }
+    static uint64_t FromQuaternion(KMatrix& k) { return Sweep<S, M>(k, [](KMatrix& m, Draw& d, M* o) { const V v = RandomVector<S>(d); return (m.*Ops::FromQuaternion)(Q{v.x, v.y, v.z, v.w}, o); }); }
+    static uint64_t Scale(KMatrix& k) { return Sweep<S, M>(k, [](KMatrix& m, Draw& d, M* o) { const M a = RandomMatrix<S>(d); const S s = d.Value<S>(); return (m.*Ops::Scale)(a, s, o); }); }
+    static uint64_t Determinant(KMatrix& k) { return Sweep<S, S>(k, [](KMatrix& m, Draw& d, S* o) { const M a = RandomMatrix<S>(d); return (m.*Ops::Determinant)(a, o); }); }
+    static uint64_t Transpose(KMatrix& k) { return Sweep<S, M>(k, [](KMatrix& m, Draw& d, M* o) { const M a = RandomMatrix<S>(d); return (m.*Ops::Transpose)(a, o); }); }
+    static uint64_t Invert(KMatrix& k) { return Sweep<S, M>(k, [](KMatrix& m, Draw& d, M* o) { const M a = RandomMatrix<S>(d); return (m.*Ops::Invert)(a, o); }); }
+    static uint64_t Identity(KMatrix& k) { return Sweep<S, M>(k, [](KMatrix& m, Draw&, M* o) { return (m.*Ops::Identity)(o); }); }
+    static uint64_t ExtractRotation(KMatrix& k) { return Sweep<S, Q>(k, [](KMatrix& m, Draw& d, Q* o) { const M a = RandomMatrix<S>(d); return (m.*Ops::ExtractRotation)(a, o); }); }
+    static uint64_t ExtractTranslation(KMatrix& k) { return Sweep<S, V>(k, [](KMatrix& m, Draw& d, V* o) { const M a = RandomMatrix<S>(d); return (m.*Ops::ExtractTranslation)(a, o); }); }
+    static uint64_t ExtractScale(KMatrix& k) { return Sweep<S, V>(k, [](KMatrix& m, Draw& d, V* o) { const M a = RandomMatrix<S>(d); return (m.*Ops::ExtractScale)(a, o); }); }
+    static uint64_t RotateX(KMatrix& k) { return Sweep<S, M>(k, [](KMatrix& m, Draw& d, M* o) { const M a = RandomMatrix<S>(d); const S t = d.Value<S>(); return (m.*Ops::RotateX)(a, t, o); }); }
+    static uint64_t RotateY(KMatrix& k) { return Sweep<S, M>(k, [](KMatrix& m, Draw& d, M* o) { const M a = RandomMatrix<S>(d); const S t = d.Value<S>(); return (m.*Ops::RotateY)(a, t, o); }); }
+    static uint64_t RotateZ(KMatrix& k) { return Sweep<S, M>(k, [](KMatrix& m, Draw& d, M* o) { const M a = RandomMatrix<S>(d); const S t = d.Value<S>(); return (m.*Ops::RotateZ)(a, t, o); }); }
+    static uint64_t YawPitchRoll(KMatrix& k) { return Sweep<S, M>(k, [](KMatrix& m, Draw& d, M* o) { const S y = d.Value<S>(), p = d.Value<S>(), r = d.Value<S>(); return (m.*Ops::YawPitchRoll)(y, p, r, o); }); }
+    static uint64_t AxisAngle(KMatrix& k) { return Sweep<S, M>(k, [](KMatrix& m, Draw& d, M* o) { const V a = RandomVector<S>(d); const S t = d.Value<S>(); return (m.*Ops::AxisAngle)(a, t, o); }); }
+    static uint64_t Translate(KMatrix& k) { return Sweep<S, M>(k, [](KMatrix& m, Draw& d, M* o) { const M a = RandomMatrix<S>(d); const V v = RandomVector<S>(d); return (m.*Ops::Translate)(a, v, o); }); }
+    static uint64_t ApplyScale(KMatrix& k) { return Sweep<S, M>(k, [](KMatrix& m, Draw& d, M* o) { const M a = RandomMatrix<S>(d); const V v = RandomVector<S>(d); return (m.*Ops::ApplyScale)(a, v, o); }); }
+    static uint64_t Lerp(KMatrix& k) { return Sweep<S, M>(k, [](KMatrix& m, Draw& d, M* o) { const M a = RandomMatrix<S>(d), b = RandomMatrix<S>(d); const S t = d.Value<S>(); return (m.*Ops::Lerp)(a, b, t, o); }); }
+    static uint64_t Perspective(KMatrix& k) { return Sweep<S, M>(k, [](KMatrix& m, Draw& d, M* o) { const S f = d.Value<S>(), a = d.Value<S>(), n = d.Value<S>(), z = d.Value<S>(); return (m.*Ops::Perspective)(f, a, n, z, o); }); }
+    // Now and then the target on the eye, or up along the view direction.
+    static uint64_t LookAt(KMatrix& k) {
+        return Sweep<S, M>(k, [](KMatrix& m, Draw& d, M* o) {
+            const V eye = RandomVector<S>(d);
+            V target = RandomVector<S>(d), up = RandomVector<S>(d);
+            switch (d.Bits64() & 15) {
+                case 0: target = eye; break;
+                case 1: up = {target.x - eye.x, target.y - eye.y, target.z - eye.z, 0}; break;
+                default: break;
+            }
+            return (m.*Ops::LookAt)(eye, target, up, o);
+        });
+    }
+};
+
+struct Row {
+    const char* name;
+    uint64_t (*sweep)(KMatrix&);
+    bool trig;
+    uint64_t expected;
+};
+
+using F = Sweeps<float>;
+using D = Sweeps<double>;
+
+const Row kRows[] = {
+    {"AddMatricesF", F::Add, false, 0xe599182516dc8bb3},
+    {"SubtractMatricesF", F::Subtract, false, 0x6a6859e9ac0856c2},
+    {"MultiplyMatricesF", F::Multiply, false, 0xc7ba1d43b24234f6},
+    {"TransformVectorF", F::Transform, false, 0x36c517692190809e},
+    {"MatrixFromQuaternionF", F::FromQuaternion, false, 0xd2de6be007f8ffba},
+    {"MultiplyByScalarF", F::Scale, false, 0xbd1fff6b7bbc7024},
+    {"ComputeDeterminantF", F::Determinant, false, 0x8cd16a5b98f6dee9},
+    {"TransposeMatrixF", F::Transpose, false, 0x608c2f3e8f487cfe},
+    {"InvertMatrixF", F::Invert, false, 0x2c350922dda45daf},
+    {"MakeIdentityF", F::Identity, false, 0x9141d09e04d72325},
+    {"ExtractRotationF", F::ExtractRotation, false, 0x8f1fe0c3d7afc23c},
+    {"ExtractTranslationF", F::ExtractTranslation, false, 0x7fb965ead717721c},
+    {"ExtractScaleF", F::ExtractScale, false, 0xc7089efbb4c4f25a},
+    {"RotateXF", F::RotateX, false, 0x2b8750027ba8037b},
+    {"RotateYF", F::RotateY, false, 0x36b35ac2a5ffece9},
+    {"RotateZF", F::RotateZ, false, 0xaadd6ebff139355f},
+    {"MakeYawPitchRollF", F::YawPitchRoll, false, 0x1838dd2d258dda1e},
+    {"MakeAxisAngleRotationF", F::AxisAngle, false, 0xef53b099ef7a0438},
+    {"ApplyTranslationF", F::Translate, false, 0xc0065810281f81dc},
+    {"ApplyScaleF", F::ApplyScale, false, 0xe7d1bc77f5faa5ea},
+    {"LerpMatricesF", F::Lerp, false, 0x83e691e5f58b7db9},
+    {"MakePerspectiveLHF", F::Perspective, false, 0x07e4660095b097ae},
+    {"MakeLookAtLHF", F::LookAt, false, 0x28f30c6fc55633e8},
+    {"AddMatricesD", D::Add, false, 0x15c68ac4a07b847f},
+    {"SubtractMatricesD", D::Subtract, false, 0x30d6b426271e1050},
+    {"MultiplyMatricesD", D::Multiply, false, 0x22ffb1bc224b7524},
+    {"TransformVectorD", D::Transform, false, 0xcd12f464f7584299},
+    {"MatrixFromQuaternionD", D::FromQuaternion, false, 0xe58b00293279ea94},
+    {"MultiplyByScalarD", D::Scale, false, 0x589450f5f01db925},
+    {"ComputeDeterminantD", D::Determinant, false, 0xa7b784c29fc35a21},
+    {"TransposeMatrixD", D::Transpose, false, 0x992882e067fe83c9},
+    {"InvertMatrixD", D::Invert, false, 0x2d37eaf45496451b},
+    {"MakeIdentityD", D::Identity, false, 0xbfe3d6b9a8af2325},
+    {"ExtractRotationD", D::ExtractRotation, false, 0xeed71ea9db99c44f},
+    {"ExtractTranslationD", D::ExtractTranslation, false, 0x70f60e4a020edfdf},
+    {"ExtractScaleD", D::ExtractScale, false, 0xc27b9bcc36d57a04},
+    {"RotateXD", D::RotateX, true, 0x9b219af6e7e71c05},
+    {"RotateYD", D::RotateY, true, 0xbf3e4392be104a25},
+    {"RotateZD", D::RotateZ, true, 0x3f162834d6613b03},
+    {"MakeYawPitchRollD", D::YawPitchRoll, true, 0x73d077217f359cc2},
+    {"MakeAxisAngleRotationD", D::AxisAngle, true, 0x0b7ce6c7d6a37e74},
+    {"ApplyTranslationD", D::Translate, false, 0x15d6fb4a4f8f7a88},
+    {"ApplyScaleD", D::ApplyScale, false, 0x3265b2a09cd0ade3},
+    {"LerpMatricesD", D::Lerp, false, 0xb7fb44c844da30a7},
+    {"MakePerspectiveLHD", D::Perspective, true, 0xc5801cdbbdca8fce},
+    {"MakeLookAtLHD", D::LookAt, false, 0x13ff147ef59eed47},
+};
+
+TEST(RandomDigest, EveryOperationGivesTheReferenceBits) {
+    KMatrixPtr km = NewMatrix();
+    ASSERT_TRUE(km) << Library().error();
+    for (const Row& row : kRows) {
+        if (row.trig && KMATRIX_TRIG_ULPS > 0) continue;
+        const uint64_t digest = row.sweep(*km);
+        EXPECT_EQ(digest, row.expected) << row.name << ": digest 0x" << std::hex << digest;
+    }
+}
+
+}  // namespace
+}  // namespace kmtest
