@@ -27,8 +27,8 @@ function(kmatrix_add_core_copy name)
   target_compile_options(${name} PRIVATE $<TARGET_PROPERTY:kmatrix_core,COMPILE_OPTIONS>
                                          ${arg_OPTIONS})
   target_link_libraries(${name} PUBLIC KMatrix_headers)
-  # One translation unit, as kmatrix_core: the objects are instantiated at
-  # its end, with every member's definition in sight.
+  # One translation unit, as kmatrix_core: the calls an operation makes on
+  # its own object are inlined the same way there.
   set_target_properties(${name} PROPERTIES
     UNITY_BUILD ON
     UNITY_BUILD_BATCH_SIZE 0

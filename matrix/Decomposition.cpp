@@ -7,16 +7,14 @@
 
 using KX::KReturn;
 
-template <class Path>
-KReturn KMatrixObject<Path>::ExtractTranslationF(KMat4F m, KVec4F* out) noexcept {
+KReturn KMatirxCpp::ExtractTranslationF(KMat4F m, KVec4F* out) noexcept {
 #if KMATRIX_SSE2
     return kmx::sse2::ExtractTranslation(m, out);
 #else
     return kmx::ExtractTranslation<float>(m, out);
 #endif
 }
-template <class Path>
-KReturn KMatrixObject<Path>::ExtractTranslationD(KMat4D m, KVec4D* out) noexcept {
+KReturn KMatirxCpp::ExtractTranslationD(KMat4D m, KVec4D* out) noexcept {
 #if KMATRIX_SSE2
     return kmx::sse2::ExtractTranslation(m, out);
 #else
@@ -24,16 +22,14 @@ KReturn KMatrixObject<Path>::ExtractTranslationD(KMat4D m, KVec4D* out) noexcept
 #endif
 }
 
-template <class Path>
-KReturn KMatrixObject<Path>::ExtractScaleF(KMat4F m, KVec4F* out) noexcept {
+KReturn KMatirxCpp::ExtractScaleF(KMat4F m, KVec4F* out) noexcept {
 #if KMATRIX_SSE2
     return kmx::sse2::ExtractScale(*this, m, out);
 #else
     return kmx::ExtractScale<float>(*this, m, out);
 #endif
 }
-template <class Path>
-KReturn KMatrixObject<Path>::ExtractScaleD(KMat4D m, KVec4D* out) noexcept {
+KReturn KMatirxCpp::ExtractScaleD(KMat4D m, KVec4D* out) noexcept {
 #if KMATRIX_SSE2
     return kmx::sse2::ExtractScale(*this, m, out);
 #else
@@ -41,16 +37,14 @@ KReturn KMatrixObject<Path>::ExtractScaleD(KMat4D m, KVec4D* out) noexcept {
 #endif
 }
 
-template <class Path>
-KReturn KMatrixObject<Path>::ExtractRotationF(KMat4F m, KQuatF* out) noexcept {
+KReturn KMatirxCpp::ExtractRotationF(KMat4F m, KQuatF* out) noexcept {
 #if KMATRIX_SSE2
     return kmx::sse2::ExtractRotation(*this, m, out);
 #else
     return kmx::ExtractRotation<float>(*this, m, out);
 #endif
 }
-template <class Path>
-KReturn KMatrixObject<Path>::ExtractRotationD(KMat4D m, KQuatD* out) noexcept {
+KReturn KMatirxCpp::ExtractRotationD(KMat4D m, KQuatD* out) noexcept {
 #if KMATRIX_SSE2
     return kmx::sse2::ExtractRotation(*this, m, out);
 #else

@@ -7,16 +7,14 @@
 
 using KX::KReturn;
 
-template <class Path>
-KReturn KMatrixObject<Path>::ComputeDeterminantF(KMat4F m, float* out) noexcept {
+KReturn KMatirxCpp::ComputeDeterminantF(KMat4F m, float* out) noexcept {
 #if KMATRIX_SSE2
     return kmx::sse2::ComputeDeterminant(m, out);
 #else
     return kmx::ComputeDeterminant<float>(m, out);
 #endif
 }
-template <class Path>
-KReturn KMatrixObject<Path>::ComputeDeterminantD(KMat4D m, double* out) noexcept {
+KReturn KMatirxCpp::ComputeDeterminantD(KMat4D m, double* out) noexcept {
 #if KMATRIX_SSE2
     return kmx::sse2::ComputeDeterminant(m, out);
 #else
@@ -24,16 +22,14 @@ KReturn KMatrixObject<Path>::ComputeDeterminantD(KMat4D m, double* out) noexcept
 #endif
 }
 
-template <class Path>
-KReturn KMatrixObject<Path>::InvertMatrixF(KMat4F m, KMat4F* out) noexcept {
+KReturn KMatirxCpp::InvertMatrixF(KMat4F m, KMat4F* out) noexcept {
 #if KMATRIX_SSE2
     return kmx::sse2::InvertMatrix(*this, m, out);
 #else
     return kmx::InvertMatrix<float>(*this, m, out);
 #endif
 }
-template <class Path>
-KReturn KMatrixObject<Path>::InvertMatrixD(KMat4D m, KMat4D* out) noexcept {
+KReturn KMatirxCpp::InvertMatrixD(KMat4D m, KMat4D* out) noexcept {
 #if KMATRIX_SSE2
     return kmx::sse2::InvertMatrix(*this, m, out);
 #else

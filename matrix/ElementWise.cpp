@@ -9,16 +9,14 @@
 
 using KX::KReturn;
 
-template <class Path>
-KReturn KMatrixObject<Path>::AddMatricesF(KMat4F a, KMat4F b, KMat4F* out) noexcept {
+KReturn KMatirxCpp::AddMatricesF(KMat4F a, KMat4F b, KMat4F* out) noexcept {
 #if KMATRIX_SSE2
     return kmx::sse2::AddMatrices(a, b, out);
 #else
     return kmx::AddMatrices<float>(a, b, out);
 #endif
 }
-template <class Path>
-KReturn KMatrixObject<Path>::AddMatricesD(KMat4D a, KMat4D b, KMat4D* out) noexcept {
+KReturn KMatirxCpp::AddMatricesD(KMat4D a, KMat4D b, KMat4D* out) noexcept {
 #if KMATRIX_SSE2
     return kmx::sse2::AddMatrices(a, b, out);
 #else
@@ -26,16 +24,14 @@ KReturn KMatrixObject<Path>::AddMatricesD(KMat4D a, KMat4D b, KMat4D* out) noexc
 #endif
 }
 
-template <class Path>
-KReturn KMatrixObject<Path>::SubtractMatricesF(KMat4F a, KMat4F b, KMat4F* out) noexcept {
+KReturn KMatirxCpp::SubtractMatricesF(KMat4F a, KMat4F b, KMat4F* out) noexcept {
 #if KMATRIX_SSE2
     return kmx::sse2::SubtractMatrices(a, b, out);
 #else
     return kmx::SubtractMatrices<float>(a, b, out);
 #endif
 }
-template <class Path>
-KReturn KMatrixObject<Path>::SubtractMatricesD(KMat4D a, KMat4D b, KMat4D* out) noexcept {
+KReturn KMatirxCpp::SubtractMatricesD(KMat4D a, KMat4D b, KMat4D* out) noexcept {
 #if KMATRIX_SSE2
     return kmx::sse2::SubtractMatrices(a, b, out);
 #else
@@ -43,16 +39,14 @@ KReturn KMatrixObject<Path>::SubtractMatricesD(KMat4D a, KMat4D b, KMat4D* out) 
 #endif
 }
 
-template <class Path>
-KReturn KMatrixObject<Path>::MultiplyByScalarF(KMat4F m, float s, KMat4F* out) noexcept {
+KReturn KMatirxCpp::MultiplyByScalarF(KMat4F m, float s, KMat4F* out) noexcept {
 #if KMATRIX_SSE2
     return kmx::sse2::MultiplyByScalar(m, s, out);
 #else
     return kmx::MultiplyByScalar<float>(m, s, out);
 #endif
 }
-template <class Path>
-KReturn KMatrixObject<Path>::MultiplyByScalarD(KMat4D m, double s, KMat4D* out) noexcept {
+KReturn KMatirxCpp::MultiplyByScalarD(KMat4D m, double s, KMat4D* out) noexcept {
 #if KMATRIX_SSE2
     return kmx::sse2::MultiplyByScalar(m, s, out);
 #else
@@ -60,16 +54,14 @@ KReturn KMatrixObject<Path>::MultiplyByScalarD(KMat4D m, double s, KMat4D* out) 
 #endif
 }
 
-template <class Path>
-KReturn KMatrixObject<Path>::TransposeMatrixF(KMat4F m, KMat4F* out) noexcept {
+KReturn KMatirxCpp::TransposeMatrixF(KMat4F m, KMat4F* out) noexcept {
 #if KMATRIX_SSE2
     return kmx::sse2::TransposeMatrix(m, out);
 #else
     return kmx::TransposeMatrix<float>(m, out);
 #endif
 }
-template <class Path>
-KReturn KMatrixObject<Path>::TransposeMatrixD(KMat4D m, KMat4D* out) noexcept {
+KReturn KMatirxCpp::TransposeMatrixD(KMat4D m, KMat4D* out) noexcept {
 #if KMATRIX_SSE2
     return kmx::sse2::TransposeMatrix(m, out);
 #else
@@ -77,21 +69,17 @@ KReturn KMatrixObject<Path>::TransposeMatrixD(KMat4D m, KMat4D* out) noexcept {
 #endif
 }
 
-template <class Path>
-KReturn KMatrixObject<Path>::MakeIdentityF(KMat4F* out) noexcept { return kmx::MakeIdentity<float>(out); }
-template <class Path>
-KReturn KMatrixObject<Path>::MakeIdentityD(KMat4D* out) noexcept { return kmx::MakeIdentity<double>(out); }
+KReturn KMatirxCpp::MakeIdentityF(KMat4F* out) noexcept { return kmx::MakeIdentity<float>(out); }
+KReturn KMatirxCpp::MakeIdentityD(KMat4D* out) noexcept { return kmx::MakeIdentity<double>(out); }
 
-template <class Path>
-KReturn KMatrixObject<Path>::LerpMatricesF(KMat4F a, KMat4F b, float t, KMat4F* out) noexcept {
+KReturn KMatirxCpp::LerpMatricesF(KMat4F a, KMat4F b, float t, KMat4F* out) noexcept {
 #if KMATRIX_SSE2
     return kmx::sse2::LerpMatrices(a, b, t, out);
 #else
     return kmx::LerpMatrices<float>(a, b, t, out);
 #endif
 }
-template <class Path>
-KReturn KMatrixObject<Path>::LerpMatricesD(KMat4D a, KMat4D b, double t, KMat4D* out) noexcept {
+KReturn KMatirxCpp::LerpMatricesD(KMat4D a, KMat4D b, double t, KMat4D* out) noexcept {
 #if KMATRIX_SSE2
     return kmx::sse2::LerpMatrices(a, b, t, out);
 #else
@@ -100,23 +88,18 @@ KReturn KMatrixObject<Path>::LerpMatricesD(KMat4D a, KMat4D b, double t, KMat4D*
 }
 
 #if KMATRIX_AVX
-template <>
 KMATRIX_AVX_TARGET KReturn KMatirxAvx::AddMatricesD(KMat4D a, KMat4D b, KMat4D* out) noexcept {
     return kmx::avx::AddMatrices(a, b, out);
 }
-template <>
 KMATRIX_AVX_TARGET KReturn KMatirxAvx::SubtractMatricesD(KMat4D a, KMat4D b, KMat4D* out) noexcept {
     return kmx::avx::SubtractMatrices(a, b, out);
 }
-template <>
 KMATRIX_AVX_TARGET KReturn KMatirxAvx::MultiplyByScalarD(KMat4D m, double s, KMat4D* out) noexcept {
     return kmx::avx::MultiplyByScalar(m, s, out);
 }
-template <>
 KMATRIX_AVX_TARGET KReturn KMatirxAvx::TransposeMatrixD(KMat4D m, KMat4D* out) noexcept {
     return kmx::avx::TransposeMatrix(m, out);
 }
-template <>
 KMATRIX_AVX_TARGET KReturn KMatirxAvx::LerpMatricesD(KMat4D a, KMat4D b, double t, KMat4D* out) noexcept {
     return kmx::avx::LerpMatrices(a, b, t, out);
 }

@@ -1,12 +1,13 @@
-// The implementation of KX::MATH::KMatrix, one class template over the path
-// its members take. Its only datum is the reference count; every operation
-// depends only on its arguments.
+// The implementation of KX::MATH::KMatrix. Its only datum is the reference
+// count; every operation depends only on its arguments.
 //
 // KMatirxCpp takes the SSE2 forms where the build has them (Sse2.h), the
 // scalar reference otherwise. KMatirxAvx, where the build has AVX forms
-// (Avx.h), is the same object with the members listed at the end of this
-// file compiled for AVX; the factory constructs it when the processor and
-// the operating system support AVX. Both give the same bits.
+// (Avx.h), is KMatirxCpp with the members listed at the end of this file
+// overridden by forms compiled for AVX; the factory constructs it when the
+// processor and the operating system support AVX. Its table of functions
+// points at KMatirxCpp's own for every other member, so the library holds
+// one copy of those. Both objects give the same bits.
 #pragma once
 
 #include <atomic>
@@ -16,18 +17,12 @@
 #include "Avx.h"
 #include "KMatrix.h"
 
-namespace kmx {
-struct Sse2Path {};
-struct AvxPath {};
-}  // namespace kmx
-
-template <class Path>
-class KMatrixObject final : public KX::MATH::KMatrix {
+class KMatirxCpp : public KX::MATH::KMatrix {
 public:
     // A new object with one reference, or null when memory runs out. The
     // memory comes from the C runtime's heap, not from operator new, so the
     // library needs no C++ runtime; ReleaseReference gives it back there.
-    static KMatrixObject* Create() noexcept;
+    static KMatirxCpp* Create() noexcept;
 
     KX::KReturn GetReferenceCount(uint32_t* outCount) noexcept override;
     KX::KReturn AddReference() noexcept override;
@@ -103,20 +98,15 @@ public:
     using AllocateFunction = void* (*)(size_t);
     using FreeFunction = void (*)(void*);
     static void SetHeapForTesting(AllocateFunction allocate, FreeFunction release) noexcept;
-
-    // Test-only builds: whether object is one of this type. The library is
-    // built without RTTI; objects of one type share one vtable.
-    static bool IsObjectForTesting(const KX::MATH::KMatrix* object) noexcept;
 #endif
 
-private:
-    KMatrixObject() noexcept = default;
-    ~KMatrixObject() = default;  // only ReleaseReference destroys
+protected:
+    KMatirxCpp() noexcept = default;
+    ~KMatirxCpp() = default;  // only ReleaseReference ends an object
 
+private:
     std::atomic<uint32_t> m_referenceCount{1};
 };
-
-using KMatirxCpp = KMatrixObject<kmx::Sse2Path>;
 
 #if defined(KMATRIX_TESTING_SEAM)
 // Test-only builds: the object the factory constructs, when a test forces it
@@ -124,26 +114,35 @@ using KMatirxCpp = KMatrixObject<kmx::Sse2Path>;
 enum { kKMatrixTestingSse2 = 1, kKMatrixTestingAvx = 2 };
 int KMatrixTestingForcedPath() noexcept;
 #endif
-extern template class KMatrixObject<kmx::Sse2Path>;
-
 #if KMATRIX_AVX
-using KMatirxAvx = KMatrixObject<kmx::AvxPath>;
-
 // The members KMatirxAvx compiles for AVX: those with 256-bit forms and those
-// that call them on the object itself, so that the call is inlined. Every
-// other member is KMatirxCpp's.
-template <> KX::KReturn KMatirxAvx::AddMatricesD(KMat4D a, KMat4D b, KMat4D* out) noexcept;
-template <> KX::KReturn KMatirxAvx::SubtractMatricesD(KMat4D a, KMat4D b, KMat4D* out) noexcept;
-template <> KX::KReturn KMatirxAvx::MultiplyByScalarD(KMat4D m, double s, KMat4D* out) noexcept;
-template <> KX::KReturn KMatirxAvx::TransposeMatrixD(KMat4D m, KMat4D* out) noexcept;
-template <> KX::KReturn KMatirxAvx::LerpMatricesD(KMat4D a, KMat4D b, double t, KMat4D* out) noexcept;
-template <> KX::KReturn KMatirxAvx::MultiplyMatricesD(KMat4D a, KMat4D b, KMat4D* out) noexcept;
-template <> KX::KReturn KMatirxAvx::RotateXD(KMat4D m, double angle, KMat4D* out) noexcept;
-template <> KX::KReturn KMatirxAvx::RotateYD(KMat4D m, double angle, KMat4D* out) noexcept;
-template <> KX::KReturn KMatirxAvx::RotateZD(KMat4D m, double angle, KMat4D* out) noexcept;
-template <> KX::KReturn KMatirxAvx::MakeYawPitchRollD(double yaw, double pitch, double roll, KMat4D* out) noexcept;
-template <> KX::KReturn KMatirxAvx::ApplyTranslationD(KMat4D m, KVec4D t, KMat4D* out) noexcept;
-template <> KX::KReturn KMatirxAvx::ApplyScaleD(KMat4D m, KVec4D s, KMat4D* out) noexcept;
+// that call them on the object itself, so that the call is inlined. The
+// members it inherits call KMatirxCpp's forms on themselves, which give the
+// same bits.
+class KMatirxAvx final : public KMatirxCpp {
+public:
+    static KMatirxAvx* Create() noexcept;
 
-extern template class KMatrixObject<kmx::AvxPath>;
+    KX::KReturn AddMatricesD(KMat4D a, KMat4D b, KMat4D* out) noexcept override;
+    KX::KReturn SubtractMatricesD(KMat4D a, KMat4D b, KMat4D* out) noexcept override;
+    KX::KReturn MultiplyByScalarD(KMat4D m, double s, KMat4D* out) noexcept override;
+    KX::KReturn TransposeMatrixD(KMat4D m, KMat4D* out) noexcept override;
+    KX::KReturn LerpMatricesD(KMat4D a, KMat4D b, double t, KMat4D* out) noexcept override;
+    KX::KReturn MultiplyMatricesD(KMat4D a, KMat4D b, KMat4D* out) noexcept override;
+    KX::KReturn RotateXD(KMat4D m, double angle, KMat4D* out) noexcept override;
+    KX::KReturn RotateYD(KMat4D m, double angle, KMat4D* out) noexcept override;
+    KX::KReturn RotateZD(KMat4D m, double angle, KMat4D* out) noexcept override;
+    KX::KReturn MakeYawPitchRollD(double yaw, double pitch, double roll, KMat4D* out) noexcept override;
+    KX::KReturn ApplyTranslationD(KMat4D m, KVec4D t, KMat4D* out) noexcept override;
+    KX::KReturn ApplyScaleD(KMat4D m, KVec4D s, KMat4D* out) noexcept override;
+
+#if defined(KMATRIX_TESTING_SEAM)
+    // Test-only builds: whether object is a KMatirxAvx. The library is built
+    // without RTTI; the objects of one class share one table of functions.
+    static bool IsObjectForTesting(const KX::MATH::KMatrix* object) noexcept;
+#endif
+
+private:
+    KMatirxAvx() noexcept = default;
+};
 #endif

@@ -9,16 +9,14 @@
 
 using KX::KReturn;
 
-template <class Path>
-KReturn KMatrixObject<Path>::MultiplyMatricesF(KMat4F a, KMat4F b, KMat4F* out) noexcept {
+KReturn KMatirxCpp::MultiplyMatricesF(KMat4F a, KMat4F b, KMat4F* out) noexcept {
 #if KMATRIX_SSE2
     return kmx::sse2::MultiplyMatrices(a, b, out);
 #else
     return kmx::MultiplyMatrices<float>(a, b, out);
 #endif
 }
-template <class Path>
-KReturn KMatrixObject<Path>::MultiplyMatricesD(KMat4D a, KMat4D b, KMat4D* out) noexcept {
+KReturn KMatirxCpp::MultiplyMatricesD(KMat4D a, KMat4D b, KMat4D* out) noexcept {
 #if KMATRIX_SSE2
     return kmx::sse2::MultiplyMatrices(a, b, out);
 #else
@@ -26,16 +24,14 @@ KReturn KMatrixObject<Path>::MultiplyMatricesD(KMat4D a, KMat4D b, KMat4D* out) 
 #endif
 }
 
-template <class Path>
-KReturn KMatrixObject<Path>::TransformVectorF(KMat4F m, KVec4F v, KVec4F* out) noexcept {
+KReturn KMatirxCpp::TransformVectorF(KMat4F m, KVec4F v, KVec4F* out) noexcept {
 #if KMATRIX_SSE2
     return kmx::sse2::TransformVector(m, v, out);
 #else
     return kmx::TransformVector<float>(m, v, out);
 #endif
 }
-template <class Path>
-KReturn KMatrixObject<Path>::TransformVectorD(KMat4D m, KVec4D v, KVec4D* out) noexcept {
+KReturn KMatirxCpp::TransformVectorD(KMat4D m, KVec4D v, KVec4D* out) noexcept {
 #if KMATRIX_SSE2
     return kmx::sse2::TransformVector(m, v, out);
 #else
@@ -44,7 +40,6 @@ KReturn KMatrixObject<Path>::TransformVectorD(KMat4D m, KVec4D v, KVec4D* out) n
 }
 
 #if KMATRIX_AVX
-template <>
 KMATRIX_AVX_TARGET KReturn KMatirxAvx::MultiplyMatricesD(KMat4D a, KMat4D b, KMat4D* out) noexcept {
     return kmx::avx::MultiplyMatrices(a, b, out);
 }

@@ -31,41 +31,45 @@ void FreeObject(void* block) noexcept { free(block); }
 
 }  // namespace
 
-template <class Path>
-KMatrixObject<Path>* KMatrixObject<Path>::Create() noexcept {
-    // malloc aligns to 8 on every target (msvcrt.dll's heap no further).
-    static_assert(alignof(KMatrixObject) <= 8, "the object must fit malloc's alignment");
-    void* block = AllocateObject(sizeof(KMatrixObject));
-    if (!block) return nullptr;
-    return new (block) KMatrixObject();
+// malloc aligns to 8 on every target (msvcrt.dll's heap no further).
+static_assert(alignof(KMatirxCpp) <= 8, "the object must fit malloc's alignment");
+
+KMatirxCpp* KMatirxCpp::Create() noexcept {
+    void* block = AllocateObject(sizeof(KMatirxCpp));
+    return block ? new (block) KMatirxCpp() : nullptr;
 }
 
+#if KMATRIX_AVX
+static_assert(sizeof(KMatirxAvx) == sizeof(KMatirxCpp), "the AVX object adds no data");
+
+KMatirxAvx* KMatirxAvx::Create() noexcept {
+    void* block = AllocateObject(sizeof(KMatirxAvx));
+    return block ? new (block) KMatirxAvx() : nullptr;
+}
+#endif
+
 #if defined(KMATRIX_TESTING_SEAM)
-template <class Path>
-void KMatrixObject<Path>::SetHeapForTesting(AllocateFunction allocate, FreeFunction release) noexcept {
+void KMatirxCpp::SetHeapForTesting(AllocateFunction allocate, FreeFunction release) noexcept {
     g_allocate = allocate ? allocate : malloc;
     g_free = release ? release : free;
 }
 
-template <class Path>
-bool KMatrixObject<Path>::IsObjectForTesting(const KX::MATH::KMatrix* object) noexcept {
-    alignas(KMatrixObject) unsigned char storage[sizeof(KMatrixObject)];
-    const KMatrixObject* probe = new (storage) KMatrixObject();
-    const bool same = memcmp(object, probe, sizeof(void*)) == 0;  // the vtable pointers
-    probe->~KMatrixObject();
-    return same;
+#  if KMATRIX_AVX
+bool KMatirxAvx::IsObjectForTesting(const KX::MATH::KMatrix* object) noexcept {
+    alignas(KMatirxAvx) unsigned char storage[sizeof(KMatirxAvx)];
+    const KMatirxAvx* probe = new (storage) KMatirxAvx();
+    return memcmp(object, probe, sizeof(void*)) == 0;  // the table pointers
 }
+#  endif
 #endif
 
-template <class Path>
-KReturn KMatrixObject<Path>::GetReferenceCount(uint32_t* outCount) noexcept {
+KReturn KMatirxCpp::GetReferenceCount(uint32_t* outCount) noexcept {
     if (!outCount) return INVALID_ARGUMENT;
     *outCount = m_referenceCount.load();
     return SUCCESS;
 }
 
-template <class Path>
-KReturn KMatrixObject<Path>::AddReference() noexcept {
+KReturn KMatirxCpp::AddReference() noexcept {
     uint32_t count = m_referenceCount.load();
     do {
         if (count == 0xFFFFFFFFu) return FAILURE;
@@ -73,24 +77,22 @@ KReturn KMatrixObject<Path>::AddReference() noexcept {
     return SUCCESS;
 }
 
-template <class Path>
-KReturn KMatrixObject<Path>::ReleaseReference() noexcept {
+KReturn KMatirxCpp::ReleaseReference() noexcept {
     uint32_t count = m_referenceCount.load();
     do {
         if (count == 0) return FAILURE;
     } while (!m_referenceCount.compare_exchange_weak(count, count - 1));
-    if (count == 1) {  // nothing of the object is touched after this
-        this->~KMatrixObject();
-        FreeObject(this);
-    }
+    // Nothing of the object is touched after this. Neither object has more
+    // to end than its trivially destroyed count, so the memory simply goes
+    // back to the heap, whichever of the two it is.
+    if (count == 1) FreeObject(this);
     return SUCCESS;
 }
 
 // The identifiers are compared in the order kIdMatrix, kIdSingleThreaded,
 // kIdInterface; all three name the same address. The reference is taken
 // before the pointer is stored, so a pointer is never handed out without one.
-template <class Path>
-KReturn KMatrixObject<Path>::QueryInterfaceById(const KX::KInterfaceId& id, void** outInterface) noexcept {
+KReturn KMatirxCpp::QueryInterfaceById(const KX::KInterfaceId& id, void** outInterface) noexcept {
     if (!outInterface) return INVALID_ARGUMENT;
     void* found = nullptr;
     if (id == KX::kIdMatrix) {

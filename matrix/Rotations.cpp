@@ -23,34 +23,24 @@ KMATRIX_SELF_CALL KReturn Rotate([[maybe_unused]] Self& self, Axis axis, const k
 }
 }  // namespace
 
-template <class Path>
-KReturn KMatrixObject<Path>::MatrixFromQuaternionF(KQuatF q, KMat4F* out) noexcept { return kmx::MatrixFromQuaternion<float>(q, out); }
-template <class Path>
-KReturn KMatrixObject<Path>::MatrixFromQuaternionD(KQuatD q, KMat4D* out) noexcept { return kmx::MatrixFromQuaternion<double>(q, out); }
+KReturn KMatirxCpp::MatrixFromQuaternionF(KQuatF q, KMat4F* out) noexcept { return kmx::MatrixFromQuaternion<float>(q, out); }
+KReturn KMatirxCpp::MatrixFromQuaternionD(KQuatD q, KMat4D* out) noexcept { return kmx::MatrixFromQuaternion<double>(q, out); }
 
-template <class Path>
-KMATRIX_INLINE_SELF_CALLS KReturn KMatrixObject<Path>::RotateXF(KMat4F m, float angle, KMat4F* out) noexcept { return Rotate<float>(*this, Axis::X, m, angle, out); }
-template <class Path>
-KMATRIX_INLINE_SELF_CALLS KReturn KMatrixObject<Path>::RotateYF(KMat4F m, float angle, KMat4F* out) noexcept { return Rotate<float>(*this, Axis::Y, m, angle, out); }
-template <class Path>
-KMATRIX_INLINE_SELF_CALLS KReturn KMatrixObject<Path>::RotateZF(KMat4F m, float angle, KMat4F* out) noexcept { return Rotate<float>(*this, Axis::Z, m, angle, out); }
-template <class Path>
-KMATRIX_INLINE_SELF_CALLS KReturn KMatrixObject<Path>::RotateXD(KMat4D m, double angle, KMat4D* out) noexcept { return Rotate<double>(*this, Axis::X, m, angle, out); }
-template <class Path>
-KMATRIX_INLINE_SELF_CALLS KReturn KMatrixObject<Path>::RotateYD(KMat4D m, double angle, KMat4D* out) noexcept { return Rotate<double>(*this, Axis::Y, m, angle, out); }
-template <class Path>
-KMATRIX_INLINE_SELF_CALLS KReturn KMatrixObject<Path>::RotateZD(KMat4D m, double angle, KMat4D* out) noexcept { return Rotate<double>(*this, Axis::Z, m, angle, out); }
+KMATRIX_INLINE_SELF_CALLS KReturn KMatirxCpp::RotateXF(KMat4F m, float angle, KMat4F* out) noexcept { return Rotate<float>(*this, Axis::X, m, angle, out); }
+KMATRIX_INLINE_SELF_CALLS KReturn KMatirxCpp::RotateYF(KMat4F m, float angle, KMat4F* out) noexcept { return Rotate<float>(*this, Axis::Y, m, angle, out); }
+KMATRIX_INLINE_SELF_CALLS KReturn KMatirxCpp::RotateZF(KMat4F m, float angle, KMat4F* out) noexcept { return Rotate<float>(*this, Axis::Z, m, angle, out); }
+KMATRIX_INLINE_SELF_CALLS KReturn KMatirxCpp::RotateXD(KMat4D m, double angle, KMat4D* out) noexcept { return Rotate<double>(*this, Axis::X, m, angle, out); }
+KMATRIX_INLINE_SELF_CALLS KReturn KMatirxCpp::RotateYD(KMat4D m, double angle, KMat4D* out) noexcept { return Rotate<double>(*this, Axis::Y, m, angle, out); }
+KMATRIX_INLINE_SELF_CALLS KReturn KMatirxCpp::RotateZD(KMat4D m, double angle, KMat4D* out) noexcept { return Rotate<double>(*this, Axis::Z, m, angle, out); }
 
-template <class Path>
-KMATRIX_INLINE_SELF_CALLS KReturn KMatrixObject<Path>::MakeYawPitchRollF(float yaw, float pitch, float roll, KMat4F* out) noexcept {
+KMATRIX_INLINE_SELF_CALLS KReturn KMatirxCpp::MakeYawPitchRollF(float yaw, float pitch, float roll, KMat4F* out) noexcept {
 #if KMATRIX_SSE2
     return kmx::sse2::MakeYawPitchRoll<float>(*this, yaw, pitch, roll, out);
 #else
     return kmx::MakeYawPitchRoll<float>(*this, yaw, pitch, roll, out);
 #endif
 }
-template <class Path>
-KMATRIX_INLINE_SELF_CALLS KReturn KMatrixObject<Path>::MakeYawPitchRollD(double yaw, double pitch, double roll, KMat4D* out) noexcept {
+KMATRIX_INLINE_SELF_CALLS KReturn KMatirxCpp::MakeYawPitchRollD(double yaw, double pitch, double roll, KMat4D* out) noexcept {
 #if KMATRIX_SSE2
     return kmx::sse2::MakeYawPitchRoll<double>(*this, yaw, pitch, roll, out);
 #else
@@ -58,23 +48,17 @@ KMATRIX_INLINE_SELF_CALLS KReturn KMatrixObject<Path>::MakeYawPitchRollD(double 
 #endif
 }
 
-template <class Path>
-KReturn KMatrixObject<Path>::MakeAxisAngleRotationF(KVec4F axis, float angle, KMat4F* out) noexcept {
+KReturn KMatirxCpp::MakeAxisAngleRotationF(KVec4F axis, float angle, KMat4F* out) noexcept {
     return kmx::MakeAxisAngleRotation<float>(axis, angle, out);
 }
-template <class Path>
-KReturn KMatrixObject<Path>::MakeAxisAngleRotationD(KVec4D axis, double angle, KMat4D* out) noexcept {
+KReturn KMatirxCpp::MakeAxisAngleRotationD(KVec4D axis, double angle, KMat4D* out) noexcept {
     return kmx::MakeAxisAngleRotation<double>(axis, angle, out);
 }
 
 #if KMATRIX_AVX
-template <>
 KMATRIX_AVX_TARGET KReturn KMatirxAvx::RotateXD(KMat4D m, double angle, KMat4D* out) noexcept { return kmx::avx::RotateAbout(Axis::X, m, angle, out); }
-template <>
 KMATRIX_AVX_TARGET KReturn KMatirxAvx::RotateYD(KMat4D m, double angle, KMat4D* out) noexcept { return kmx::avx::RotateAbout(Axis::Y, m, angle, out); }
-template <>
 KMATRIX_AVX_TARGET KReturn KMatirxAvx::RotateZD(KMat4D m, double angle, KMat4D* out) noexcept { return kmx::avx::RotateAbout(Axis::Z, m, angle, out); }
-template <>
 KMATRIX_AVX_TARGET KMATRIX_INLINE_SELF_CALLS KReturn KMatirxAvx::MakeYawPitchRollD(double yaw, double pitch, double roll, KMat4D* out) noexcept {
     return kmx::avx::MakeYawPitchRoll(*this, yaw, pitch, roll, out);
 }

@@ -8,16 +8,14 @@
 
 using KX::KReturn;
 
-template <class Path>
-KMATRIX_INLINE_SELF_CALLS KReturn KMatrixObject<Path>::ApplyTranslationF(KMat4F m, KVec4F t, KMat4F* out) noexcept {
+KMATRIX_INLINE_SELF_CALLS KReturn KMatirxCpp::ApplyTranslationF(KMat4F m, KVec4F t, KMat4F* out) noexcept {
 #if KMATRIX_SSE2
     return kmx::sse2::ApplyTranslation(*this, m, t, out);
 #else
     return kmx::ApplyTranslation<float>(*this, m, t, out);
 #endif
 }
-template <class Path>
-KMATRIX_INLINE_SELF_CALLS KReturn KMatrixObject<Path>::ApplyTranslationD(KMat4D m, KVec4D t, KMat4D* out) noexcept {
+KMATRIX_INLINE_SELF_CALLS KReturn KMatirxCpp::ApplyTranslationD(KMat4D m, KVec4D t, KMat4D* out) noexcept {
 #if KMATRIX_SSE2
     return kmx::sse2::ApplyTranslation(*this, m, t, out);
 #else
@@ -25,16 +23,14 @@ KMATRIX_INLINE_SELF_CALLS KReturn KMatrixObject<Path>::ApplyTranslationD(KMat4D 
 #endif
 }
 
-template <class Path>
-KMATRIX_INLINE_SELF_CALLS KReturn KMatrixObject<Path>::ApplyScaleF(KMat4F m, KVec4F s, KMat4F* out) noexcept {
+KMATRIX_INLINE_SELF_CALLS KReturn KMatirxCpp::ApplyScaleF(KMat4F m, KVec4F s, KMat4F* out) noexcept {
 #if KMATRIX_SSE2
     return kmx::sse2::ApplyScale(*this, m, s, out);
 #else
     return kmx::ApplyScale<float>(*this, m, s, out);
 #endif
 }
-template <class Path>
-KMATRIX_INLINE_SELF_CALLS KReturn KMatrixObject<Path>::ApplyScaleD(KMat4D m, KVec4D s, KMat4D* out) noexcept {
+KMATRIX_INLINE_SELF_CALLS KReturn KMatirxCpp::ApplyScaleD(KMat4D m, KVec4D s, KMat4D* out) noexcept {
 #if KMATRIX_SSE2
     return kmx::sse2::ApplyScale(*this, m, s, out);
 #else
@@ -45,11 +41,9 @@ KMATRIX_INLINE_SELF_CALLS KReturn KMatrixObject<Path>::ApplyScaleD(KMat4D m, KVe
 #if KMATRIX_AVX
 // The SSE2 forms, compiled for AVX so that the object's own AVX
 // MultiplyMatricesD is inlined into them.
-template <>
 KMATRIX_AVX_TARGET KMATRIX_INLINE_SELF_CALLS KReturn KMatirxAvx::ApplyTranslationD(KMat4D m, KVec4D t, KMat4D* out) noexcept {
     return kmx::sse2::ApplyTranslation(*this, m, t, out);
 }
-template <>
 KMATRIX_AVX_TARGET KMATRIX_INLINE_SELF_CALLS KReturn KMatirxAvx::ApplyScaleD(KMat4D m, KVec4D s, KMat4D* out) noexcept {
     return kmx::sse2::ApplyScale(*this, m, s, out);
 }

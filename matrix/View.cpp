@@ -8,16 +8,14 @@
 using KX::KReturn;
 
 // The double form tests its lengths with the single-precision thresholds.
-template <class Path>
-KReturn KMatrixObject<Path>::MakeLookAtLHF(KVec4F eye, KVec4F target, KVec4F up, KMat4F* out) noexcept {
+KReturn KMatirxCpp::MakeLookAtLHF(KVec4F eye, KVec4F target, KVec4F up, KMat4F* out) noexcept {
 #if KMATRIX_SSE2
     return kmx::sse2::MakeLookAtLH<kmx::NearlyEqualF>(eye, target, up, out);
 #else
     return kmx::MakeLookAtLH<float, kmx::NearlyEqualF>(eye, target, up, out);
 #endif
 }
-template <class Path>
-KReturn KMatrixObject<Path>::MakeLookAtLHD(KVec4D eye, KVec4D target, KVec4D up, KMat4D* out) noexcept {
+KReturn KMatirxCpp::MakeLookAtLHD(KVec4D eye, KVec4D target, KVec4D up, KMat4D* out) noexcept {
 #if KMATRIX_SSE2
     return kmx::sse2::MakeLookAtLH<kmx::NearlyEqualDFltEps>(eye, target, up, out);
 #else

@@ -27,11 +27,8 @@ int KMatrixTestingForcedPath() noexcept {
     return 0;
 }
 
+// Either object: KMatirxAvx is a KMatirxCpp.
 KMATRIX_TESTING_API void KMatrixTestingSetReferenceCount(KX::MATH::KMatrix* object, uint32_t count) {
-#if KMATRIX_AVX
-    if (KMatirxAvx::IsObjectForTesting(object))
-        return static_cast<KMatirxAvx*>(object)->SetReferenceCountForTesting(count);
-#endif
     static_cast<KMatirxCpp*>(object)->SetReferenceCountForTesting(count);
 }
 
