@@ -132,7 +132,6 @@ public:
     KX::KReturn RotateXD(KMat4D m, double angle, KMat4D* out) noexcept override;
     KX::KReturn RotateYD(KMat4D m, double angle, KMat4D* out) noexcept override;
     KX::KReturn RotateZD(KMat4D m, double angle, KMat4D* out) noexcept override;
-    KX::KReturn MakeYawPitchRollD(double yaw, double pitch, double roll, KMat4D* out) noexcept override;
     KX::KReturn ApplyTranslationD(KMat4D m, KVec4D t, KMat4D* out) noexcept override;
     KX::KReturn ApplyScaleD(KMat4D m, KVec4D s, KMat4D* out) noexcept override;
 

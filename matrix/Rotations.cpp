@@ -1,6 +1,6 @@
 // The axis rotations and yaw-pitch-roll take the SSE2 form where the build has
 // it (Sse2.h), the scalar reference template otherwise; the AVX object's own
-// members, at the end, take the AVX forms (Avx.h).
+// axis rotations, at the end, take the AVX form (Avx.h).
 #include "Rotations.h"
 #include "RotationsAvx.h"
 #include "RotationsSse2.h"
@@ -59,7 +59,4 @@ KReturn KMatirxCpp::MakeAxisAngleRotationD(KVec4D axis, double angle, KMat4D* ou
 KMATRIX_AVX_TARGET KReturn KMatirxAvx::RotateXD(KMat4D m, double angle, KMat4D* out) noexcept { return kmx::avx::RotateAbout(Axis::X, m, angle, out); }
 KMATRIX_AVX_TARGET KReturn KMatirxAvx::RotateYD(KMat4D m, double angle, KMat4D* out) noexcept { return kmx::avx::RotateAbout(Axis::Y, m, angle, out); }
 KMATRIX_AVX_TARGET KReturn KMatirxAvx::RotateZD(KMat4D m, double angle, KMat4D* out) noexcept { return kmx::avx::RotateAbout(Axis::Z, m, angle, out); }
-KMATRIX_AVX_TARGET KMATRIX_INLINE_SELF_CALLS KReturn KMatirxAvx::MakeYawPitchRollD(double yaw, double pitch, double roll, KMat4D* out) noexcept {
-    return kmx::avx::MakeYawPitchRoll(*this, yaw, pitch, roll, out);
-}
 #endif

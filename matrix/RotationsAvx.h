@@ -1,6 +1,8 @@
-// The AVX forms of the double axis rotations and yaw-pitch-roll: the SSE2
-// forms (RotationsSse2.h, TranslationScalingSse2.h) with each factor row in
-// one 256-bit register and the AVX product's rows (ProductTransformAvx.h).
+// The AVX form of the double axis rotations: the SSE2 form
+// (TranslationScalingSse2.h) with each factor row in one 256-bit register and
+// the AVX product's rows (ProductTransformAvx.h). Yaw-pitch-roll keeps its
+// SSE2 form: written so it measured no faster (62 against 61 ns), its time
+// being the three sines and cosines.
 #pragma once
 
 #include "Avx.h"
@@ -8,7 +10,6 @@
 #if KMATRIX_AVX
 #include "ProductTransformAvx.h"
 #include "Rotations.h"
-#include "RotationsSse2.h"
 
 namespace kmx {
 namespace avx {
@@ -27,11 +28,6 @@ KMATRIX_AVX_INLINE RowsD AxisRotationRows(Axis axis, double c, double s, double 
     return {{_mm256_setr_pd(c, s, 0, 0), _mm256_setr_pd(minusS, c, 0, 0), _mm256_setr_pd(0, 0, 1, 0), w}};
 }
 
-KMATRIX_AVX_INLINE RowsD Product(const RowsD& a, const RowsD& b) {
-    return {{RowTimesMatrix(a.r[0], b), RowTimesMatrix(a.r[1], b), RowTimesMatrix(a.r[2], b),
-             RowTimesMatrix(a.r[3], b)}};
-}
-
 // out = m x Rotation, the factor kept in registers; m a row at a time.
 KMATRIX_AVX_INLINE KReturn RotateAbout(Axis axis, const KMat4D& m, double angle, KMat4D* out) {
     if (!out) return FAILURE;
@@ -39,23 +35,6 @@ KMATRIX_AVX_INLINE KReturn RotateAbout(Axis axis, const KMat4D& m, double angle,
     SinCos(angle, &s, &c);
     const RowsD Rotation = AxisRotationRows(axis, c, s, -s);
     for (int r = 0; r < 4; ++r) _mm256_storeu_pd(out->e + 4 * r, RowTimesMatrix(Load32(m.e + 4 * r), Rotation));
-    return SUCCESS;
-}
-
-// The factors built without their products where that gives their bits, as
-// the SSE2 form explains; otherwise the reference composition on the object.
-template <class Self>
-KMATRIX_AVX_TARGET KReturn MakeYawPitchRoll(Self& self, double yaw, double pitch, double roll, KMat4D* out) {
-    if (!out) return FAILURE;
-    if (!sse2::FactorsNeedNoProducts(yaw, pitch, roll)) return kmx::MakeYawPitchRoll<double>(self, yaw, pitch, roll, out);
-    double sz, cz, sx, cx, sy, cy;
-    SinCos(roll, &sz, &cz);
-    SinCos(pitch, &sx, &cx);
-    SinCos(yaw, &sy, &cy);
-    const RowsD RotationZ = AxisRotationRows(Axis::Z, cz + 0, sz + 0, -sz + 0);
-    const RowsD RotationX = AxisRotationRows(Axis::X, cx + 0, sx + 0, -sx + 0);
-    const RowsD RotationY = AxisRotationRows(Axis::Y, cy + 0, sy + 0, -sy + 0);
-    Store(out, Product(RotationZ, Product(RotationX, RotationY)));
     return SUCCESS;
 }
 

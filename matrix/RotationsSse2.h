@@ -35,15 +35,10 @@ inline bool DefaultEnvironment() { return (_mm_getcsr() & ~0x3fu) == 0x1f80u; }
 // Adding +0 does just that. A non-finite angle (NaN spreading down whole
 // columns) or any other environment (directed rounding, FTZ, DAZ, exceptions
 // unmasked) takes the products themselves.
-template <class T>
-KMATRIX_SSE2_INLINE bool FactorsNeedNoProducts(T yaw, T pitch, T roll) {
-    return DefaultEnvironment() && std::isfinite(yaw) && std::isfinite(pitch) && std::isfinite(roll);
-}
-
 template <class T, class Self>
 KReturn MakeYawPitchRoll(Self& self, T yaw, T pitch, T roll, Mat4<T>* out) {
     if (!out) return FAILURE;
-    if (FactorsNeedNoProducts(yaw, pitch, roll)) {
+    if (DefaultEnvironment() && std::isfinite(yaw) && std::isfinite(pitch) && std::isfinite(roll)) {
         T sz, cz, sx, cx, sy, cy;
         SinCos(roll, &sz, &cz);
         SinCos(pitch, &sx, &cx);
