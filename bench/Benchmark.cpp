@@ -15,6 +15,7 @@
 
 #include "KMatrix.h"
 #include "KMatrixLoader.h"
+#include "KMatrixProcessor.h"
 #include "Pools.h"
 
 namespace kbench {
@@ -193,6 +194,9 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kNanosecond);
     }
 
+    // Which object the factory constructs here (the same test it makes);
+    // its results are the same bits either way, only the times differ.
+    benchmark::AddCustomContext("library_object", KX::MATH::FactoryChoosesAvx() ? "AVX" : "SSE2");
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -26,6 +26,7 @@
 
 #include "KMatrix.h"
 #include "KMatrixLoader.h"
+#include "KMatrixProcessor.h"
 
 namespace {
 
@@ -199,6 +200,9 @@ int main(int argc, char** argv) {
     poolF = &f;
     poolD = &d;
 
+    // Which object the DLL's factory constructs here (the same test it makes).
+    const char* object = KX::MATH::FactoryChoosesAvx() ? "AVX" : "SSE2";
+    std::printf("library object: %s\n", object);
     const Contender c[2] = {{"library", Load("KMatrix_DLL.dll")},
                             {"floor", Load("kmatrix_call_floor.dll")}};
     std::vector<Result> r;
@@ -262,8 +266,8 @@ int main(int argc, char** argv) {
     GetSystemInfo(&system);
     std::fprintf(json,
                  "{\n  \"context\": {\"date\": \"%s\", \"host_name\": \"32-bit Windows DLL under Wine\", "
-                 "\"num_cpus\": %lu, \"repetitions\": %d},\n  \"benchmarks\": [\n",
-                 date, static_cast<unsigned long>(system.dwNumberOfProcessors), repetitions);
+                 "\"num_cpus\": %lu, \"repetitions\": %d, \"library_object\": \"%s\"},\n  \"benchmarks\": [\n",
+                 date, static_cast<unsigned long>(system.dwNumberOfProcessors), repetitions, object);
     for (size_t k = 0; k < r.size(); ++k)
         std::fprintf(json,
                      "    {\"run_name\": \"%s/%s/%u\", \"aggregate_name\": \"median\", "

@@ -13,6 +13,11 @@ function(kmatrix_add_core_copy name)
   foreach(source IN LISTS sources)
     cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY "${source_dir}" OUTPUT_VARIABLE path)
     list(APPEND absolute "${path}")
+    # Source properties belong to the directory that sets them.
+    get_source_file_property(skip "${path}" DIRECTORY "${source_dir}" SKIP_UNITY_BUILD_INCLUSION)
+    if(skip)
+      set_source_files_properties("${path}" PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
   endforeach()
 
   add_library(${name} OBJECT ${absolute})
@@ -22,7 +27,11 @@ function(kmatrix_add_core_copy name)
   target_compile_options(${name} PRIVATE $<TARGET_PROPERTY:kmatrix_core,COMPILE_OPTIONS>
                                          ${arg_OPTIONS})
   target_link_libraries(${name} PUBLIC KMatrix_headers)
+  # One translation unit, as kmatrix_core: the calls an operation makes on
+  # its own object are inlined the same way there.
   set_target_properties(${name} PROPERTIES
+    UNITY_BUILD ON
+    UNITY_BUILD_BATCH_SIZE 0
     POSITION_INDEPENDENT_CODE ON
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON)

@@ -16,6 +16,7 @@
 
 #include "KMatrix.h"
 #include "KMatrixLoader.h"
+#include "KMatrixProcessor.h"
 
 using namespace KX::MATH;
 
@@ -77,6 +78,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", library.Error().c_str());
         return 1;
     }
+    // The factory's choice, by the test it makes; the bits are the same.
+    std::printf("KMatrix object: %s\n", FactoryChoosesAvx() ? "AVX (256-bit double operations)" : "SSE2");
 
     // Camera: row-vector matrices, offsets in the last row.
     const KVec4F eye{3.0f, 2.0f, -4.5f, 1}, target{0, 0, 0, 1}, up{0, 1, 0, 0};

@@ -1,7 +1,9 @@
 // Each member takes the SSE2 form where the build has it (Sse2.h), the scalar
-// reference template otherwise.
+// reference template otherwise; the AVX object's own members, at the end,
+// take the AVX forms (Avx.h).
 #include "ElementWise.h"
 #include "ElementWiseSse2.h"
+#include "ElementWiseAvx.h"
 
 #include "KMatirxCpp.h"
 
@@ -84,3 +86,21 @@ KReturn KMatirxCpp::LerpMatricesD(KMat4D a, KMat4D b, double t, KMat4D* out) noe
     return kmx::LerpMatrices<double>(a, b, t, out);
 #endif
 }
+
+#if KMATRIX_AVX
+KMATRIX_AVX_TARGET KReturn KMatirxAvx::AddMatricesD(KMat4D a, KMat4D b, KMat4D* out) noexcept {
+    return kmx::avx::AddMatrices(a, b, out);
+}
+KMATRIX_AVX_TARGET KReturn KMatirxAvx::SubtractMatricesD(KMat4D a, KMat4D b, KMat4D* out) noexcept {
+    return kmx::avx::SubtractMatrices(a, b, out);
+}
+KMATRIX_AVX_TARGET KReturn KMatirxAvx::MultiplyByScalarD(KMat4D m, double s, KMat4D* out) noexcept {
+    return kmx::avx::MultiplyByScalar(m, s, out);
+}
+KMATRIX_AVX_TARGET KReturn KMatirxAvx::TransposeMatrixD(KMat4D m, KMat4D* out) noexcept {
+    return kmx::avx::TransposeMatrix(m, out);
+}
+KMATRIX_AVX_TARGET KReturn KMatirxAvx::LerpMatricesD(KMat4D a, KMat4D b, double t, KMat4D* out) noexcept {
+    return kmx::avx::LerpMatrices(a, b, t, out);
+}
+#endif

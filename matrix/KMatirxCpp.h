@@ -1,14 +1,23 @@
-// The one implementation of KX::MATH::KMatrix. Its only datum is the
-// reference count; every operation depends only on its arguments.
+// The implementation of KX::MATH::KMatrix. Its only datum is the reference
+// count; every operation depends only on its arguments.
+//
+// KMatirxCpp takes the SSE2 forms where the build has them (Sse2.h), the
+// scalar reference otherwise. KMatirxAvx, where the build has AVX forms
+// (Avx.h), is KMatirxCpp with the members listed at the end of this file
+// overridden by forms compiled for AVX; the factory constructs it when the
+// processor and the operating system support AVX. Its table of functions
+// points at KMatirxCpp's own for every other member, so the library holds
+// one copy of those. Both objects give the same bits.
 #pragma once
 
 #include <atomic>
 #include <stddef.h>
 #include <stdint.h>
 
+#include "Avx.h"
 #include "KMatrix.h"
 
-class KMatirxCpp final : public KX::MATH::KMatrix {
+class KMatirxCpp : public KX::MATH::KMatrix {
 public:
     // A new object with one reference, or null when memory runs out. The
     // memory comes from the C runtime's heap, not from operator new, so the
@@ -83,17 +92,56 @@ public:
     // compiled without this define and has no such member.
     void SetReferenceCountForTesting(uint32_t count) noexcept { m_referenceCount.store(count); }
 
-    // Test-only builds: the heap that Create and the last release use, so a
-    // test can count the allocations and fail one on purpose. Null restores
-    // the C runtime's malloc and free.
+    // Test-only builds: the heap that Create and the last release use, for
+    // every object type alike, so a test can count the allocations and fail
+    // one on purpose. Null restores the C runtime's malloc and free.
     using AllocateFunction = void* (*)(size_t);
     using FreeFunction = void (*)(void*);
     static void SetHeapForTesting(AllocateFunction allocate, FreeFunction release) noexcept;
 #endif
 
-private:
+protected:
     KMatirxCpp() noexcept = default;
-    ~KMatirxCpp() = default;  // only ReleaseReference destroys
+    ~KMatirxCpp() = default;  // only ReleaseReference ends an object
 
+private:
     std::atomic<uint32_t> m_referenceCount{1};
 };
+
+#if defined(KMATRIX_TESTING_SEAM)
+// Test-only builds: the object the factory constructs, when a test forces it
+// (tests/hardening/TestingSeam.cpp); 0 leaves the choice to the processor.
+enum { kKMatrixTestingSse2 = 1, kKMatrixTestingAvx = 2 };
+int KMatrixTestingForcedPath() noexcept;
+#endif
+#if KMATRIX_AVX
+// The members KMatirxAvx compiles for AVX: those with 256-bit forms and those
+// that call them on the object itself, so that the call is inlined. The
+// members it inherits call KMatirxCpp's forms on themselves, which give the
+// same bits.
+class KMatirxAvx final : public KMatirxCpp {
+public:
+    static KMatirxAvx* Create() noexcept;
+
+    KX::KReturn AddMatricesD(KMat4D a, KMat4D b, KMat4D* out) noexcept override;
+    KX::KReturn SubtractMatricesD(KMat4D a, KMat4D b, KMat4D* out) noexcept override;
+    KX::KReturn MultiplyByScalarD(KMat4D m, double s, KMat4D* out) noexcept override;
+    KX::KReturn TransposeMatrixD(KMat4D m, KMat4D* out) noexcept override;
+    KX::KReturn LerpMatricesD(KMat4D a, KMat4D b, double t, KMat4D* out) noexcept override;
+    KX::KReturn MultiplyMatricesD(KMat4D a, KMat4D b, KMat4D* out) noexcept override;
+    KX::KReturn RotateXD(KMat4D m, double angle, KMat4D* out) noexcept override;
+    KX::KReturn RotateYD(KMat4D m, double angle, KMat4D* out) noexcept override;
+    KX::KReturn RotateZD(KMat4D m, double angle, KMat4D* out) noexcept override;
+    KX::KReturn ApplyTranslationD(KMat4D m, KVec4D t, KMat4D* out) noexcept override;
+    KX::KReturn ApplyScaleD(KMat4D m, KVec4D s, KMat4D* out) noexcept override;
+
+#if defined(KMATRIX_TESTING_SEAM)
+    // Test-only builds: whether object is a KMatirxAvx. The library is built
+    // without RTTI; the objects of one class share one table of functions.
+    static bool IsObjectForTesting(const KX::MATH::KMatrix* object) noexcept;
+#endif
+
+private:
+    KMatirxAvx() noexcept = default;
+};
+#endif

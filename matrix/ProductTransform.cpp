@@ -1,7 +1,9 @@
 // Each member takes the SSE2 form where the build has it (Sse2.h), the scalar
-// reference template otherwise.
+// reference template otherwise; the AVX object's own members, at the end,
+// take the AVX forms (Avx.h).
 #include "ProductTransform.h"
 #include "ProductTransformSse2.h"
+#include "ProductTransformAvx.h"
 
 #include "KMatirxCpp.h"
 
@@ -36,3 +38,9 @@ KReturn KMatirxCpp::TransformVectorD(KMat4D m, KVec4D v, KVec4D* out) noexcept {
     return kmx::TransformVector<double>(m, v, out);
 #endif
 }
+
+#if KMATRIX_AVX
+KMATRIX_AVX_TARGET KReturn KMatirxAvx::MultiplyMatricesD(KMat4D a, KMat4D b, KMat4D* out) noexcept {
+    return kmx::avx::MultiplyMatrices(a, b, out);
+}
+#endif

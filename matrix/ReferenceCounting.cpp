@@ -5,6 +5,7 @@
 // a count can neither wrap past 0xFFFFFFFF nor be released below 0.
 #include <new>  // placement new only: it is inline and needs no C++ runtime
 #include <stdlib.h>
+#include <string.h>
 
 #include "KMatirxCpp.h"
 
@@ -16,6 +17,7 @@ using KX::SUCCESS;
 
 namespace {
 
+// One heap for every object type, so that a test's hook reaches them all.
 #if defined(KMATRIX_TESTING_SEAM)
 KMatirxCpp::AllocateFunction g_allocate = malloc;
 KMatirxCpp::FreeFunction g_free = free;
@@ -34,15 +36,31 @@ static_assert(alignof(KMatirxCpp) <= 8, "the object must fit malloc's alignment"
 
 KMatirxCpp* KMatirxCpp::Create() noexcept {
     void* block = AllocateObject(sizeof(KMatirxCpp));
-    if (!block) return nullptr;
-    return new (block) KMatirxCpp();
+    return block ? new (block) KMatirxCpp() : nullptr;
 }
+
+#if KMATRIX_AVX
+static_assert(sizeof(KMatirxAvx) == sizeof(KMatirxCpp), "the AVX object adds no data");
+
+KMatirxAvx* KMatirxAvx::Create() noexcept {
+    void* block = AllocateObject(sizeof(KMatirxAvx));
+    return block ? new (block) KMatirxAvx() : nullptr;
+}
+#endif
 
 #if defined(KMATRIX_TESTING_SEAM)
 void KMatirxCpp::SetHeapForTesting(AllocateFunction allocate, FreeFunction release) noexcept {
     g_allocate = allocate ? allocate : malloc;
     g_free = release ? release : free;
 }
+
+#  if KMATRIX_AVX
+bool KMatirxAvx::IsObjectForTesting(const KX::MATH::KMatrix* object) noexcept {
+    alignas(KMatirxAvx) unsigned char storage[sizeof(KMatirxAvx)];
+    const KMatirxAvx* probe = new (storage) KMatirxAvx();
+    return memcmp(object, probe, sizeof(void*)) == 0;  // the table pointers
+}
+#  endif
 #endif
 
 KReturn KMatirxCpp::GetReferenceCount(uint32_t* outCount) noexcept {
@@ -64,10 +82,10 @@ KReturn KMatirxCpp::ReleaseReference() noexcept {
     do {
         if (count == 0) return FAILURE;
     } while (!m_referenceCount.compare_exchange_weak(count, count - 1));
-    if (count == 1) {  // nothing of the object is touched after this
-        this->~KMatirxCpp();
-        FreeObject(this);
-    }
+    // Nothing of the object is touched after this. Neither object has more
+    // to end than its trivially destroyed count, so the memory simply goes
+    // back to the heap, whichever of the two it is.
+    if (count == 1) FreeObject(this);
     return SUCCESS;
 }
 

@@ -1,6 +1,8 @@
 // The axis rotations and yaw-pitch-roll take the SSE2 form where the build has
-// it (Sse2.h), the scalar reference template otherwise.
+// it (Sse2.h), the scalar reference template otherwise; the AVX object's own
+// axis rotations, at the end, take the AVX form (Avx.h).
 #include "Rotations.h"
+#include "RotationsAvx.h"
 #include "RotationsSse2.h"
 #include "TranslationScalingSse2.h"
 
@@ -9,10 +11,10 @@
 using KX::KReturn;
 using kmx::Axis;
 
-
 namespace {
-template <class T>
-KReturn Rotate([[maybe_unused]] KMatirxCpp& self, Axis axis, const kmx::Mat4<T>& m, T angle, kmx::Mat4<T>* out) {
+template <class T, class Self>
+KMATRIX_SELF_CALL KReturn Rotate([[maybe_unused]] Self& self, Axis axis, const kmx::Mat4<T>& m, T angle,
+                                 kmx::Mat4<T>* out) {
 #if KMATRIX_SSE2
     return kmx::sse2::RotateAbout(axis, m, angle, out);
 #else
@@ -52,3 +54,9 @@ KReturn KMatirxCpp::MakeAxisAngleRotationF(KVec4F axis, float angle, KMat4F* out
 KReturn KMatirxCpp::MakeAxisAngleRotationD(KVec4D axis, double angle, KMat4D* out) noexcept {
     return kmx::MakeAxisAngleRotation<double>(axis, angle, out);
 }
+
+#if KMATRIX_AVX
+KMATRIX_AVX_TARGET KReturn KMatirxAvx::RotateXD(KMat4D m, double angle, KMat4D* out) noexcept { return kmx::avx::RotateAbout(Axis::X, m, angle, out); }
+KMATRIX_AVX_TARGET KReturn KMatirxAvx::RotateYD(KMat4D m, double angle, KMat4D* out) noexcept { return kmx::avx::RotateAbout(Axis::Y, m, angle, out); }
+KMATRIX_AVX_TARGET KReturn KMatirxAvx::RotateZD(KMat4D m, double angle, KMat4D* out) noexcept { return kmx::avx::RotateAbout(Axis::Z, m, angle, out); }
+#endif

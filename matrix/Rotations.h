@@ -62,8 +62,9 @@ KReturn RotateAbout(Self& self, Axis axis, const Mat4<T>& m, T angle, Mat4<T>* o
 }
 
 // out = RotationZ(roll) x (RotationX(pitch) x RotationY(yaw)), grouped so.
+// Inlined whole, like the self-call overloads it uses (SelfCalls.h).
 template <class T, class Self>
-KReturn MakeYawPitchRoll(Self& self, T yaw, T pitch, T roll, Mat4<T>* out) {
+KMATRIX_SELF_CALL KReturn MakeYawPitchRoll(Self& self, T yaw, T pitch, T roll, Mat4<T>* out) {
     if (!out) return FAILURE;
     const Mat4<T>& identity = Precision<T>::kIdentity;
     Mat4<T> RotationZ, RotationX, RotationY, reuslt;

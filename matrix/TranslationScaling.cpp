@@ -1,5 +1,6 @@
 // Each member takes the SSE2 form where the build has it (Sse2.h), the scalar
-// reference template otherwise.
+// reference template otherwise; the AVX object's own members, at the end,
+// are the same forms compiled for AVX (Avx.h).
 #include "TranslationScaling.h"
 #include "TranslationScalingSse2.h"
 
@@ -36,3 +37,14 @@ KMATRIX_INLINE_SELF_CALLS KReturn KMatirxCpp::ApplyScaleD(KMat4D m, KVec4D s, KM
     return kmx::ApplyScale<double>(*this, m, s, out);
 #endif
 }
+
+#if KMATRIX_AVX
+// The SSE2 forms, compiled for AVX so that the object's own AVX
+// MultiplyMatricesD is inlined into them.
+KMATRIX_AVX_TARGET KMATRIX_INLINE_SELF_CALLS KReturn KMatirxAvx::ApplyTranslationD(KMat4D m, KVec4D t, KMat4D* out) noexcept {
+    return kmx::sse2::ApplyTranslation(*this, m, t, out);
+}
+KMATRIX_AVX_TARGET KMATRIX_INLINE_SELF_CALLS KReturn KMatirxAvx::ApplyScaleD(KMat4D m, KVec4D s, KMat4D* out) noexcept {
+    return kmx::sse2::ApplyScale(*this, m, s, out);
+}
+#endif

@@ -1,8 +1,8 @@
-// The fast paths against the reference: the library's object and an object
-// built from nothing but the scalar templates of matrix/*.h, called the same
-// way with the same random arguments, must answer with the same result code
-// and the same bytes, NaNs included, and raise the same invalid,
-// divide-by-zero and overflow flags.
+// The fast paths against the reference: each of the library's objects that
+// this machine can run and an object built from nothing but the scalar
+// templates of matrix/*.h, called the same way with the same random
+// arguments, must answer with the same result code and the same bytes, NaNs
+// included, and raise the same invalid, divide-by-zero and overflow flags.
 //
 // The arguments mix ordinary numbers with signed zeros, subnormals,
 // infinities, NaNs with random payloads and raw random bit patterns, plus the
@@ -18,6 +18,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #if defined(__i386__) || defined(__x86_64__)
@@ -28,6 +29,7 @@
 #include "DeterminantInverse.h"
 #include "ElementWise.h"
 #include "KMatirxCpp.h"
+#include "KMatrixProcessor.h"
 #include "ProductTransform.h"
 #include "Projection.h"
 #include "Rotations.h"
@@ -472,30 +474,51 @@ const std::vector<Case>& AllCases() {
     return cases;
 }
 
-class FastPath : public testing::TestWithParam<size_t> {};
+// The library's objects this machine runs: SSE2 (or the scalar build) always,
+// AVX where the factory would choose it.
+struct Path {
+    const char* name;
+    KMatrix* (*create)();
+};
+
+void PrintTo(const Path& path, std::ostream* os) { *os << path.name; }
+
+std::vector<Path> MachinePaths() {
+    std::vector<Path> paths{{"Sse2", []() -> KMatrix* { return KMatirxCpp::Create(); }}};
+#if KMATRIX_AVX
+    if (KX::MATH::FactoryChoosesAvx()) paths.push_back({"Avx", []() -> KMatrix* { return KMatirxAvx::Create(); }});
+#endif
+    return paths;
+}
+
+class FastPath : public testing::TestWithParam<std::tuple<Path, size_t>> {};
 
 TEST_P(FastPath, SameBitsAsTheReference) {
     // Without fast paths (not x86, or KMATRIX_SCALAR_ONLY) the library's
     // members are the scalar templates themselves: nothing to compare.
     if (!KMATRIX_SSE2) GTEST_SKIP() << "this build has no fast paths";
-    const Case& c = AllCases()[GetParam()];
-    KMatirxCpp* library = KMatirxCpp::Create();
+    const Path& path = std::get<0>(GetParam());
+    const Case& c = AllCases()[std::get<1>(GetParam())];
+    KMatrix* library = path.create();
+    ASSERT_NE(library, nullptr);
     ReferenceMatrix reference;
     const Outcome outcome = c.run(*library, reference);
     library->ReleaseReference();
     RecordProperty("OtherNaNs", outcome.otherNaNs);
-    EXPECT_EQ(outcome.mismatches, 0) << c.name << ": " << outcome.mismatches << " of " << kSamples
-                                     << " differ; first " << outcome.first;
-    EXPECT_EQ(outcome.flagMismatches, 0) << c.name << ": " << outcome.flagMismatches
+    EXPECT_EQ(outcome.mismatches, 0) << path.name << " " << c.name << ": " << outcome.mismatches << " of "
+                                     << kSamples << " differ; first " << outcome.first;
+    EXPECT_EQ(outcome.flagMismatches, 0) << path.name << " " << c.name << ": " << outcome.flagMismatches
                                          << " calls raise other flags; first " << outcome.firstFlags;
-    EXPECT_EQ(outcome.loneNaNMismatches, 0) << c.name << ": " << outcome.loneNaNMismatches << " of "
-                                            << kLoneNaNSamples << " with one NaN differ; first "
+    EXPECT_EQ(outcome.loneNaNMismatches, 0) << path.name << " " << c.name << ": " << outcome.loneNaNMismatches
+                                            << " of " << kLoneNaNSamples << " with one NaN differ; first "
                                             << outcome.firstLoneNaN;
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryOperation, FastPath, testing::Range<size_t>(0, 46),
-                         [](const testing::TestParamInfo<size_t>& info) {
-                             return std::string(AllCases()[info.param].name);
+INSTANTIATE_TEST_SUITE_P(EveryOperation, FastPath,
+                         testing::Combine(testing::ValuesIn(MachinePaths()), testing::Range<size_t>(0, 46)),
+                         [](const testing::TestParamInfo<FastPath::ParamType>& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" +
+                                    AllCases()[std::get<1>(info.param)].name;
                          });
 
 }  // namespace
