@@ -4,6 +4,7 @@
 // determinant) always goes to the x axis.
 #pragma once
 
+#include "EvaluationOrder.h"
 #include "KMatrix.h"
 #include "Precision.h"
 #include "ScalarMath.h"
@@ -87,6 +88,7 @@ template <class T, class Self>
 KReturn ExtractRotation(Self& self, const Mat4<T>& m, Quat<T>* out) {
     if (!out) return FAILURE;
     AxisLengths<T> s = ComputeAxisLengths<T>(m);
+    s = {Computed(s.sx), Computed(s.sy), Computed(s.sz)};  // their flags on the failure path too
     T det;
     ComputeDeterminant(self, m, &det);
     if (NearlyEqualT(det, T{0})) return FAILURE;

@@ -6,6 +6,7 @@
 // reuses the same twelve minors for all sixteen cofactors.
 #pragma once
 
+#include "EvaluationOrder.h"
 #include "KMatrix.h"
 #include "Precision.h"
 #include "SelfCalls.h"
@@ -52,19 +53,6 @@ KReturn ComputeDeterminant(const Mat4<T>& m, T* out) {
     if (!out) return FAILURE;
     *out = DeterminantFromMinors(ComputeMinors<T>(m));
     return SUCCESS;
-}
-
-// -x, kept apart from the sum it enters. Compilers rewrite -a*b + c as
-// c - a*b: the same number, but when a is a NaN, that NaN with the other sign.
-template <class T>
-T Negated(T x) {
-    T n = -x;
-#if defined(__GNUC__) && defined(__SSE2__)
-    __asm__("" : "+x"(n));
-#elif defined(__GNUC__) && defined(__aarch64__)
-    __asm__("" : "+w"(n));
-#endif
-    return n;
 }
 
 // The adjugate, element by element: out[4r + c] is the cofactor of m[4c + r].
