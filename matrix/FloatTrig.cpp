@@ -114,9 +114,13 @@ double MinusMultipleOfPiOver32(double a, double k) {
 // result is above 1/32 and the absolute error is far below what matters.
 constexpr uint32_t kModerateLimit = 0x47800000u;  // 2^16
 
+// The sum before the subtraction holds K in its last bits (K mod 64 in the
+// low six, negative K included): the index comes from there, with no
+// conversion.
 Reduced ReduceModerate(double x) {
-    const double k = (x * kInvPiOver32 + kRoundToInteger) - kRoundToInteger;
-    return {static_cast<int>(k) & 63, (x - k * kPiOver32Part1) - k * kPiOver32Rest};
+    const double shifted = x * kInvPiOver32 + kRoundToInteger;
+    const double k = shifted - kRoundToInteger;
+    return {static_cast<int>(BitsOf(shifted) & 63), (x - k * kPiOver32Part1) - k * kPiOver32Rest};
 }
 
 // The bits of 2/pi, 32 to a word, most significant first: word 2 holds the
