@@ -224,19 +224,18 @@ inline Reduced Reduce(float x, uint32_t absBits) {
 // ---------------------------------------------------------------------------
 // 3. Fast path.
 //
-// With S = sin(K*pi/32) and C = cos(K*pi/32) from the table,
-// sin x = S + (C sin r + S (cos r - 1)) and cos x = C + (C (cos r - 1) - S sin r),
+// sin(K*pi/32 + r) = sin(K*pi/32) cos r + cos(K*pi/32) sin r, and cos alike,
 // with minimax polynomials on |r| <= 0.0491: sin r = r + r^3 ps (relative
 // error 2^-43.05), cos r = 1 + r^2 pc (2^-56.8).
 // Error of sin x and cos x, relative to the result, from terms at most 3
 // times the result (K*pi/32 next to the smallest angle, r of the other sign):
-// sin r's approximation, 3 * 2^-43.05; the table's entries, sin r's last
-// rounding, the two products, the inner and the outer sum, below
-// 16 * 2^-53 = 2^-49 (the r^3 and cos r - 1 parts are below 2^-10 of what
-// they join, so their own roundings add less than 2^-60). Together under
-// 2^-41.4. At K = 0 mod 16 the table gives 0 and +-1 and every product with
-// them is exact: sin x or cos x is then +-sin r, within 2^-43.05 + 2^-52 of
-// it, and the reduction adds its 2^-41.8 there alone: under 2^-41.3.
+// sin r's approximation, 3 * 2^-43.05; the table's entries (2^-53 each), the
+// roundings of sin(K*pi/32) + cos(K*pi/32) r (2^-53 each) and of the final
+// sum, under 2^-49.5 (the polynomial terms are below 2^-10 of the result, so
+// their own roundings add less than 2^-60). Together under 2^-41.4. At
+// K = 0 mod 16 the table gives 0 and +-1 and every product with them is
+// exact: sin x or cos x is then +-(r + r^3 ps), within 2^-43.05 + 2^-52 of
+// +-sin r, and the reduction adds its 2^-41.8 there alone: under 2^-41.3.
 // tan x = sin x / cos x adds both errors and its rounding: under 2^-40.4.
 // Inside E = 2^-40.
 constexpr double kSin1 = -0x1.55555543ff6d9p-3;
@@ -272,14 +271,17 @@ struct FastResult {
 };
 
 // No branch on K: the angle's position on the circle is not predictable.
+// The first-order part sin(K*pi/32) + cos(K*pi/32) r is summed while the
+// polynomials are still being evaluated, and their terms join it last: the
+// chain from r to the result is seven operations long.
 inline FastResult FromReduced(const Reduced& reduced) {
-    const double r = reduced.r, r2 = r * r, r3 = r * r2;
-    const double sinR = r + r3 * (kSin1 + kSin2 * r2);
-    const double cosRMinus1 = r2 * (kCos1 + r2 * (kCos2 + r2 * kCos3));
+    const double r = reduced.r, r2 = r * r, r3 = r * r2, r4 = r2 * r2;
+    const double ps = kSin1 + kSin2 * r2;
+    const double pc = (kCos1 + kCos2 * r2) + r4 * kCos3;
     const double sinK = kSinOfPiOver32[reduced.index];
     const double cosK = kSinOfPiOver32[(reduced.index + 16) & 63];
-    const double sinX = sinK + (cosK * sinR + sinK * cosRMinus1);
-    const double cosX = cosK + (cosK * cosRMinus1 - sinK * sinR);
+    const double sinX = (sinK + cosK * r) + ((cosK * r3) * ps + (sinK * r2) * pc);
+    const double cosX = (cosK - sinK * r) + ((cosK * r2) * pc - (sinK * r3) * ps);
     return {sinX, cosX};
 }
 
