@@ -6,10 +6,10 @@
 //  2. Reduction: x = K*pi/32 + r, |r| <= pi/64, for the fast path; |x| =
 //     k*pi/2 + r, |r| <= pi/4, exact, for the exact path.
 //  3. Fast path: a table of sin(K*pi/32) and polynomials of r in double,
-//     total relative error below 2^-47, and
+//     total relative error below 2^-40, and
 //     a rounding test that accepts (float)y when no float midpoint lies within
 //     that error of y.
-//  4. Exact path, for the ~2^-22 of arguments the test refuses: reduction and
+//  4. Exact path, for the ~2^-15 of arguments the test refuses: reduction and
 //     Taylor series in double-double (~2^-98), then the double rounding
 //     RN24(RN53(y)) decided against the midpoint.
 // Double and integer arithmetic only, in an order fixed by the source, so
@@ -38,6 +38,14 @@ constexpr uint32_t kFloatSign = 0x80000000u;
 constexpr uint32_t kFloatExponent = 0x7f800000u;  // also the bits of +inf
 constexpr uint64_t kDoubleSign = 0x8000000000000000ull;
 
+// The rare paths stay out of line, so that callers which inline the common
+// one (the rotations) keep it short.
+#if defined(__GNUC__)
+#  define KMATRIX_OUT_OF_LINE __attribute__((noinline, cold))
+#else
+#  define KMATRIX_OUT_OF_LINE
+#endif
+
 // 2^k for k in double's normal range.
 double Pow2(int k) { return DoubleFromBits(static_cast<uint64_t>(1023 + k) << 52); }
 
@@ -59,7 +67,7 @@ constexpr uint32_t kCosTiny = 0x39000000u;     // 2^-13
 // x is infinite or NaN. NaN comes back quieted with its payload, as the
 // double functions return it; infinity gives the default NaN with its sign
 // bit set (x86's) and raises invalid, as inf - inf does.
-float NotFinite(float x) {
+KMATRIX_OUT_OF_LINE float NotFinite(float x) {
     if (BitsOf(x) & ~(kFloatSign | kFloatExponent)) return x + x;
     const double invalid = static_cast<double>(x) - static_cast<double>(x);
     return static_cast<float>(DoubleFromBits(BitsOf(invalid) | kDoubleSign));
@@ -87,6 +95,7 @@ constexpr double kInvPiOver32 = 0x1.45f306dc9c883p3;
 constexpr double kPiOver32Part1 = 0x1.921fb544p-4;
 constexpr double kPiOver32Part2 = 0x1.0b4611a6p-38;
 constexpr double kPiOver32Part3 = 0x1.3198a2e037073p-73;
+constexpr double kPiOver32Rest = 0x1.0b4611a626331p-38;  // pi/32 - Part1, rounded: within 2^-91
 constexpr DoubleDouble kPiOver2 = {0x1.921fb54442d18p0, 0x1.1a62633145c07p-54};
 
 // a - K*pi/32 with pi/32 split into pieces of 33, 33 and 53 bits (Cody and
@@ -95,18 +104,23 @@ double MinusMultipleOfPiOver32(double a, double k) {
     return ((a - k * kPiOver32Part1) - k * kPiOver32Part2) - k * kPiOver32Part3;
 }
 
-// Below 2^16: |K| < 2^20, and x - K*P1 is exact too (both are multiples of
-// 2^-36 below 2^17). What is left is two roundings of about |r| (2^-53 each)
-// and, from K times the pieces' error and K*P3's rounding, below 2^-100. Where
-// sin x or cos x is small, K is a multiple of 16 and |r| is the distance to a
-// multiple of pi/2, above 2^-29 for every float: r is within 2^-51.9 of the
-// true reduced argument, relatively, where that matters, and within 2^-52
-// absolutely everywhere.
+// Below 2^16 two pieces do: |K| < 2^19.4, K*P1 and x - K*P1 are exact (both
+// are multiples of 2^-36 below 2^17), and the rest of pi/32 is one double R.
+// The error is K times R's (2^-91), K*R's rounding (below 2^-72, K*R being
+// below 2^-18) and the last subtraction's (2^-53 of |r|): within 2^-70.8 + 2^-53|r|.
+// Where sin x or cos x is small, K is a multiple of 16 and |r| is the
+// distance to a multiple of pi/2, above 2^-29 for every float: r is then
+// within 2^-41.8 of the true reduced argument, relatively. Elsewhere the
+// result is above 1/32 and the absolute error is far below what matters.
 constexpr uint32_t kModerateLimit = 0x47800000u;  // 2^16
 
+// The sum before the subtraction holds K in its last bits (K mod 64 in the
+// low six, negative K included): the index comes from there, with no
+// conversion.
 Reduced ReduceModerate(double x) {
-    const double k = (x * kInvPiOver32 + kRoundToInteger) - kRoundToInteger;
-    return {static_cast<int>(k) & 63, MinusMultipleOfPiOver32(x, k)};
+    const double shifted = x * kInvPiOver32 + kRoundToInteger;
+    const double k = shifted - kRoundToInteger;
+    return {static_cast<int>(BitsOf(shifted) & 63), (x - k * kPiOver32Part1) - k * kPiOver32Rest};
 }
 
 // The bits of 2/pi, 32 to a word, most significant first: word 2 holds the
@@ -187,38 +201,45 @@ ReducedExact ReduceExact(uint32_t absBits) {
 // Beyond 2^16: the exact reduction to a quarter turn, then the nearest
 // multiple of pi/32 within it (j from -8 to 8). Where the result is small,
 // j is 0 and r is the exact path's own, rounded once.
-Reduced ReduceLarge(uint32_t absBits) {
+KMATRIX_OUT_OF_LINE Reduced ReduceLarge(uint32_t absBits) {
     const ReducedExact exact = ReduceExact(absBits);
     const double r = exact.r.hi;
     const double j = (r * kInvPiOver32 + kRoundToInteger) - kRoundToInteger;
     return {(16 * exact.quadrant + static_cast<int>(j) + 64) & 63, MinusMultipleOfPiOver32(r, j)};
 }
 
-// x itself, sign included: below 2^16 K and r simply take x's sign; beyond,
-// -x = (-K)*pi/32 + (-r).
-Reduced Reduce(float x, uint32_t absBits) {
-    if (absBits < kModerateLimit) return ReduceModerate(static_cast<double>(x));
+// Beyond 2^16, with x's sign: -x = (-K)*pi/32 + (-r).
+KMATRIX_OUT_OF_LINE Reduced ReduceLargeSigned(float x, uint32_t absBits) {
     const Reduced reduced = ReduceLarge(absBits);
     if (x > 0) return reduced;
     return {(64 - reduced.index) & 63, -reduced.r};
+}
+
+// x itself, sign included: below 2^16 K and r simply take x's sign.
+inline Reduced Reduce(float x, uint32_t absBits) {
+    if (absBits < kModerateLimit) return ReduceModerate(static_cast<double>(x));
+    return ReduceLargeSigned(x, absBits);
 }
 
 // ---------------------------------------------------------------------------
 // 3. Fast path.
 //
 // sin(K*pi/32 + r) = sin(K*pi/32) cos r + cos(K*pi/32) sin r, and cos alike,
-// with minimax polynomials on |r| <= 0.0491 (relative error of the
-// approximation: sin r 2^-60, cos r 2^-56.8). Error of sin x and cos x: the
-// table's entries (2^-53 each), the roundings of sin(K*pi/32) + cos(K*pi/32) r
-// (2^-53 each) and of the final sum, all relative to terms at most 3 times
-// the result (K*pi/32 next to the smallest angle, r of the other sign); the
-// polynomial terms are below 2^-10 of it. At K = 0 mod 16 the table gives 0
-// and +-1 and every product with them is exact: sin x and cos x are then
-// the polynomials themselves. Within 2^-49.5 for sin x and cos x and 2^-48.5
-// for tan x = sin x / cos x: inside E = 2^-47.
-constexpr double kSin1 = -0x1.555555555545p-3;
-constexpr double kSin2 = 0x1.1111110726f66p-7;
-constexpr double kSin3 = -0x1.a0132019208f7p-13;
+// with minimax polynomials on |r| <= 0.0491: sin r = r + r^3 ps (relative
+// error 2^-43.05), cos r = 1 + r^2 pc (2^-56.8).
+// Error of sin x and cos x, relative to the result, from terms at most 3
+// times the result (K*pi/32 next to the smallest angle, r of the other sign):
+// sin r's approximation, 3 * 2^-43.05; the table's entries (2^-53 each), the
+// roundings of sin(K*pi/32) + cos(K*pi/32) r (2^-53 each) and of the final
+// sum, under 2^-49.5 (the polynomial terms are below 2^-10 of the result, so
+// their own roundings add less than 2^-60). Together under 2^-41.4. At
+// K = 0 mod 16 the table gives 0 and +-1 and every product with them is
+// exact: sin x or cos x is then +-(r + r^3 ps), within 2^-43.05 + 2^-52 of
+// +-sin r, and the reduction adds its 2^-41.8 there alone: under 2^-41.3.
+// tan x = sin x / cos x adds both errors and its rounding: under 2^-40.4.
+// Inside E = 2^-40.
+constexpr double kSin1 = -0x1.55555543ff6d9p-3;
+constexpr double kSin2 = 0x1.110b72f8ac414p-7;
 
 constexpr double kCos1 = -0x1.ffffffffffb6ap-2;
 constexpr double kCos2 = 0x1.5555553f0b2ep-5;
@@ -246,32 +267,32 @@ constexpr double kSinOfPiOver32[64] = {
 };
 
 struct FastResult {
-    double sin, cos, tan;
+    double sin, cos;
 };
 
 // No branch on K: the angle's position on the circle is not predictable.
-// With sin r = r + r^3 ps and cos r = 1 + r^2 pc, the first-order part
-// sin(K*pi/32) + cos(K*pi/32) r is summed while the polynomials are still
-// being evaluated, and their terms join it last.
-FastResult FromReduced(const Reduced& reduced) {
+// The first-order part sin(K*pi/32) + cos(K*pi/32) r is summed while the
+// polynomials are still being evaluated, and their terms join it last: the
+// chain from r to the result is seven operations long.
+inline FastResult FromReduced(const Reduced& reduced) {
     const double r = reduced.r, r2 = r * r, r3 = r * r2, r4 = r2 * r2;
-    const double ps = (kSin1 + kSin2 * r2) + r4 * kSin3;
+    const double ps = kSin1 + kSin2 * r2;
     const double pc = (kCos1 + kCos2 * r2) + r4 * kCos3;
     const double sinK = kSinOfPiOver32[reduced.index];
     const double cosK = kSinOfPiOver32[(reduced.index + 16) & 63];
     const double sinX = (sinK + cosK * r) + ((cosK * r3) * ps + (sinK * r2) * pc);
     const double cosX = (cosK - sinK * r) + ((cosK * r2) * pc - (sinK * r3) * ps);
-    return {sinX, cosX, sinX / cosX};
+    return {sinX, cosX};
 }
 
-// Whether (float)y is RN24(RN53(true value)) for a y within E = 2^-47 of it.
+// Whether (float)y is RN24(RN53(true value)) for a y within E = 2^-40 of it.
 // Rounding to float drops 29 bits of y's significand; a float midpoint is the
-// pattern 1 followed by 28 zeros. E*|y| is at most 2^6 = 64 units of y's last
+// pattern 1 followed by 28 zeros. E*|y| is at most 2^13 units of y's last
 // place, and one half unit more keeps RN53 of the true value off the midpoint
-// itself (where the float tie rule would decide): 65 units on either side.
+// itself (where the float tie rule would decide): 2^13 + 1 units on either side.
 // The midpoints below a power of two sit in the binade below, as patterns of
 // their own, so the asymmetric gap there needs nothing extra.
-constexpr uint32_t kMarginUnits = 65;
+constexpr uint32_t kMarginUnits = 8193;
 
 bool RoundsSafely(double y) {
     const uint32_t dropped = static_cast<uint32_t>(BitsOf(y)) & 0x1fffffffu;
@@ -341,7 +362,7 @@ float RoundTwice(DoubleDouble y) {
 }
 
 // From |x|; sin and tan are odd, so x's sign goes back on for them.
-float ExactlyRounded(Function f, float x) {
+KMATRIX_OUT_OF_LINE float ExactlyRounded(Function f, float x) {
     const uint32_t bits = BitsOf(x);
     const float y = RoundTwice(Exact(f, ReduceExact(bits & ~kFloatSign)));
     return f == Function::Cos ? y : WithSignOf(y, bits);
@@ -375,7 +396,8 @@ float FloatTan(float x) noexcept {
     const uint32_t absBits = BitsOf(x) & ~kFloatSign;
     if (absBits < kSinTanTiny) return x;
     if (absBits >= kFloatExponent) return NotFinite(x);
-    const double y = FromReduced(Reduce(x, absBits)).tan;
+    const FastResult fast = FromReduced(Reduce(x, absBits));
+    const double y = fast.sin / fast.cos;
     return RoundsSafely(y) ? static_cast<float>(y) : ExactlyRounded(Function::Tan, x);
 }
 
