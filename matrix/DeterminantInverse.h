@@ -79,6 +79,15 @@ void WriteAdjugate(const Mat4<T>& m, const Minors<T>& k, Mat4<T>& out) {
     out.e[15] = (e[8] * k.s3 - e[9] * k.s1) + e[10] * k.s0;
 }
 
+// The inverse of a matrix whose determinant is NaN, every form's: the steps
+// of InvertMatrix below, compiled once, out of line. A NaN element reaches
+// every minor and there meets NaNs made from itself, some of them negated;
+// which one a sum or product passes on follows the order of its operands,
+// which the compiler picks for each commutative step and picks differently in
+// each form. One copy of the code gives one answer.
+KReturn InvertWithNaNDeterminant(const KMat4F& m, KMat4F* out) noexcept;
+KReturn InvertWithNaNDeterminant(const KMat4D& m, KMat4D* out) noexcept;
+
 // Refuses a determinant that is nearly 0 (or infinite) before writing
 // anything; then scales the adjugate by the rounded reciprocal, through the
 // object's own MultiplyByScalar, rather than dividing by det.
@@ -89,6 +98,7 @@ KReturn InvertMatrix(Self& self, const Mat4<T>& m, Mat4<T>* out) {
     const Minors<T> minors = ComputeMinors<T>(_m);
     const T det = DeterminantFromMinors(minors);
     if (NearlyEqualT(det, T{0})) return FAILURE;
+    if (det != det) return InvertWithNaNDeterminant(_m, out);
     WriteAdjugate(_m, minors, *out);
     const T reciprocal = T{1} / det;
     MultiplyByScalar(self, *out, reciprocal, out);

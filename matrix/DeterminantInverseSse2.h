@@ -153,6 +153,7 @@ KMATRIX_SSE2_INLINE KReturn InvertMatrix(Self& self, const KMat4F& m, KMat4F* ou
     const MinorsF minors = ComputeMinors(pairs);
     const float det = DeterminantFromMinors(minors);
     if (NearlyEqualT(det, 0.0f)) return FAILURE;
+    if (det != det) return InvertWithNaNDeterminant(m, out);
     Store(out, Adjugate(pairs, minors));
     const float reciprocal = 1.0f / det;
     kmx::MultiplyByScalar(self, *out, reciprocal, out);
@@ -253,6 +254,7 @@ KMATRIX_SSE2_INLINE KReturn InvertMatrix(Self& self, const KMat4D& m, KMat4D* ou
     const MinorsD minors = ComputeMinors(n, mm);
     const double det = DeterminantFromMinors(minors);
     if (NearlyEqualT(det, 0.0)) return FAILURE;
+    if (det != det) return InvertWithNaNDeterminant(m, out);
     Store(out, Adjugate(n, mm, minors));
     const double reciprocal = 1.0 / det;
     kmx::MultiplyByScalar(self, *out, reciprocal, out);

@@ -358,19 +358,9 @@ bool SameNumbers(const Out& a, const Out& b, bool& otherNaN) {
 
 // draw(rng) takes the arguments and returns the call with them bound; it runs
 // on both objects, and code, output and flags are compared.
-// A lone NaN in the inverse reaches every minor, so inside the adjugate's sums
-// and in the final scaling by the reciprocal it meets NaNs made from itself;
-// which of those comes out follows the order of the operands of commutative
-// sums and products, which GCC at -O3 chooses differently in the two forms.
-// There the lone NaN is compared as a NaN, like two NaNs that meet.
-bool LoneNaNMeetsItself(const char* name) {
-    return std::strcmp(name, "InvertMatrixF") == 0 || std::strcmp(name, "InvertMatrixD") == 0;
-}
-
 template <class Out, class Draw>
-Outcome Compare(const char* name, KMatrix& fast, KMatrix& reference, Draw draw) {
+Outcome Compare(KMatrix& fast, KMatrix& reference, Draw draw) {
     Outcome outcome;
-    const bool loneNaNMeetsItself = LoneNaNMeetsItself(name);
     const auto sample = [&](int i, auto&& call, bool loneNaN) {
         Out a, b;
         std::memset(&a, 0xA5, sizeof a);  // the same sentinel, so "writes nothing" is compared too
@@ -388,7 +378,7 @@ Outcome Compare(const char* name, KMatrix& fast, KMatrix& reference, Draw draw) 
         bool otherNaN = false;
         const bool same = codeA == codeB && SameNumbers(a, b, otherNaN);
         if (loneNaN) {
-            if ((!same || (otherNaN && !loneNaNMeetsItself)) && outcome.loneNaNMismatches++ == 0)
+            if ((!same || otherNaN) && outcome.loneNaNMismatches++ == 0)
                 outcome.firstLoneNaN = describe();
         } else if (!same) {
             if (outcome.mismatches++ == 0) outcome.first = describe();
@@ -421,8 +411,8 @@ struct Case {
 
 template <class Out, class Draw>
 Case Op(const char* name, Draw draw) {
-    return {name, [name, draw](KMatrix& fast, KMatrix& reference) {
-                return Compare<Out>(name, fast, reference, draw);
+    return {name, [draw](KMatrix& fast, KMatrix& reference) {
+                return Compare<Out>(fast, reference, draw);
             }};
 }
 
