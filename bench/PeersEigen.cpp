@@ -74,8 +74,14 @@ void RegisterAll(const char* who) {
     Peer<T>("MakeIdentity" + s, who, [](P& p, size_t i, size_t, size_t, size_t) {
         Out<T>(p.outMat[i], M4<T>::Identity());
     });
-    // Axis lengths, normalised axes, quaternion of the rotation.
+    // Eigen's own call: the quaternion of the 3x3 block as it stands.
     Peer<T>("ExtractRotation" + s, who, [](P& p, size_t i, size_t, size_t, size_t) {
+        const Eigen::Quaternion<T> q(M3<T>(In<T>(p.mat[i]).template topLeftCorner<3, 3>()));
+        p.outQuat[i] = {q.x(), q.y(), q.z(), q.w()};
+    });
+    // The library's work without its determinant test: axis lengths,
+    // normalised axes, quaternion of the rotation.
+    Peer<T>("ExtractRotation" + s, SameWork(who).c_str(), [](P& p, size_t i, size_t, size_t, size_t) {
         M3<T> r = In<T>(p.mat[i]).template topLeftCorner<3, 3>();
         r.colwise().normalize();
         const Eigen::Quaternion<T> q(r);

@@ -86,8 +86,14 @@ void RegisterAll(const char* who) {
     Peer<T>("MakeIdentity" + s, who, [](P& p, size_t i, size_t, size_t, size_t) {
         Out<T>(p.outMat[i], GMat<T>(T{1}));
     });
-    // Axis lengths, normalised axes, quaternion of the rotation.
+    // GLM's own call: the quaternion of the 3x3 block as it stands.
     Peer<T>("ExtractRotation" + s, who, [](P& p, size_t i, size_t, size_t, size_t) {
+        const glm::qua<T, glm::defaultp> q = glm::quat_cast(glm::mat<3, 3, T, glm::defaultp>(In<T>(p.mat[i])));
+        p.outQuat[i] = {q.x, q.y, q.z, q.w};
+    });
+    // The library's work without its determinant test: axis lengths,
+    // normalised axes, quaternion of the rotation.
+    Peer<T>("ExtractRotation" + s, SameWork(who).c_str(), [](P& p, size_t i, size_t, size_t, size_t) {
         glm::mat<3, 3, T, glm::defaultp> r(In<T>(p.mat[i]));
         r[0] = glm::normalize(r[0]);
         r[1] = glm::normalize(r[1]);

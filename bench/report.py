@@ -9,9 +9,10 @@ Every figure is the median over the repetitions of real time per operation.
 Ratios: library / call floor, and library / fastest peer (GLM, GLM with
 intrinsics, Eigen) doing the same work inline; and (library - floor) / fastest
 peer, the library's work beyond the call against the peer's inline work. Where a
-peer's closed form does less work than the library's formula (yaw-pitch-roll),
-the peers also run the library's own steps ("same-work": their axis rotations
-multiplied in the library's order); that figure and the library's ratio to it
+peer's usual call does less work than the library's formula, the peers also
+run the library's own steps ("same-work": for yaw-pitch-roll their axis
+rotations multiplied in the library's order, for the rotation extraction their
+column normalisation before their matrix-to-quaternion); that figure and the library's ratio to it
 stand beside the fastest peer. The targets of the benchmark are checked at
 1,024 inputs.
 
@@ -33,7 +34,7 @@ TARGETS = {
     "RotateXF": ("peer", 1.0), "RotateYF": ("peer", 1.0), "RotateZF": ("peer", 1.0),
     "MakeAxisAngleRotationF": ("peer", 1.0), "MakePerspectiveLHF": ("peer", 1.0),
     "RotateXD": ("peer", 1.2), "RotateYD": ("peer", 1.2), "RotateZD": ("peer", 1.2),
-    "InvertMatrix": ("peer", 1.0), "ExtractRotation": ("peer", 1.0), "MakeLookAtLH": ("peer", 1.0),
+    "InvertMatrix": ("peer", 1.0), "ExtractRotation": ("same-work", 1.0), "MakeLookAtLH": ("peer", 1.0),
     "ComputeDeterminant": ("peer", 1.3), "MatrixFromQuaternion": ("peer", 1.3),
     "MakeAxisAngleRotation": ("peer", 1.3), "MakePerspectiveLH": ("peer", 1.3),
     "MakeYawPitchRoll": ("same-work", 1.0),
