@@ -66,9 +66,9 @@ public:
     // + v.w*m[12], out.y from column 1 and so on; w takes part like the others
     // and nothing is divided by it.
     virtual KReturn TransformVectorF(KMat4F m, KVec4F v, KVec4F* out) noexcept = 0;
-    // The rotation matrix of q, used as given (neither tested nor normalised):
-    // the transpose of MakeAxisAngleRotation's matrix for the same axis and
-    // angle, and the matrix ExtractRotation takes apart.
+    // The rotation matrix of q, used as given (neither tested nor normalised);
+    // for q = (u sin(a/2), cos(a/2)) the transpose of MakeAxisAngleRotation(u,
+    // a). ExtractRotation takes it apart again.
     virtual KReturn MatrixFromQuaternionF(KQuatF q, KMat4F* out) noexcept = 0;
     // out = m * s, element by element.
     virtual KReturn MultiplyByScalarF(KMat4F m, float s, KMat4F* out) noexcept = 0;
@@ -105,8 +105,8 @@ public:
     // each factor RotateZ/X/Y of the identity.
     virtual KReturn MakeYawPitchRollF(float yaw, float pitch, float roll, KMat4F* out) noexcept = 0;
     // The rotation by angle about axis (w not read). An axis whose squared
-    // length is nearly 1 is used as it is (an infinite one counts), any other
-    // is normalised; FAILURE, out untouched, when its length is nearly 0.
+    // length is nearly 1 (or infinite) is used as it is, any other is
+    // normalised; FAILURE, out untouched, when its length is nearly 0.
     virtual KReturn MakeAxisAngleRotationF(KVec4F axis, float angle, KMat4F* out) noexcept = 0;
     // out = m x Translation, Translation the identity with t.x, t.y, t.z in the
     // last column (e[3], e[7], e[11]); t.w not read.
