@@ -286,7 +286,7 @@ void RunOperation(KMatrix& object, int index, bool nullOutput, Reader& in) {
                 M out;
                 (m->*O::Determinant)(a, &det);
                 const bool refused = (m->*O::Invert)(a, &out) == FAILURE;
-                if (refused != kmx::NearlyEqualT(det, T{0})) Fail("InvertMatrix", "refusal disagrees with det");
+                if (refused != kmx::NearlyEqual(det, T{0})) Fail("InvertMatrix", "refusal disagrees with det");
             }
             break;
         }

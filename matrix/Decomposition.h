@@ -49,11 +49,13 @@ KReturn ExtractScale(Self& self, const Mat4<T>& m, Vec4<T>* out) {
     return SUCCESS;
 }
 
-// The quaternion of a pure rotation r (its 3x3 block, r[4i + j], already
-// divided by the axis lengths): the case with the largest safe divisor is
-// taken, ties going to the later case, and w >= 0 in case 1.
+// The quaternion of a pure rotation: Rotation's 3x3 block, already divided
+// by the axis lengths; its last row and column take no part. The case with
+// the largest safe divisor is taken, ties going to the later case, and
+// w >= 0 in case 1.
 template <class T>
-void QuaternionFromRotation(const T (&r)[11], Quat<T>* out) {
+void QuaternionFromRotation(const Mat4<T>& Rotation, Quat<T>* out) {
+    const T* r = Rotation.e;
     const T t = ((r[0] + r[5]) + r[10]) + 1;
     if (t > Precision<T>::kEpsilon) {  // a plain comparison, not the tolerance test
         const T k = T{0.5} / Sqrt(t);
@@ -91,16 +93,16 @@ KReturn ExtractRotation(Self& self, const Mat4<T>& m, Quat<T>* out) {
     s = {Computed(s.sx), Computed(s.sy), Computed(s.sz)};  // their flags on the failure path too
     T det;
     ComputeDeterminant(self, m, &det);
-    if (NearlyEqualT(det, T{0})) return FAILURE;
+    if (NearlyEqual(det, T{0})) return FAILURE;
     if (det < 0) s.sx = -s.sx;
 
-    T r[11] = {};  // r[3] and r[7], in the last column, take no part
+    Mat4<T> Rotation = m;
     for (int i = 0; i < 3; ++i) {
-        r[4 * i + 0] = m.e[4 * i + 0] / s.sx;
-        r[4 * i + 1] = m.e[4 * i + 1] / s.sy;
-        r[4 * i + 2] = m.e[4 * i + 2] / s.sz;
+        Rotation.e[4 * i + 0] = m.e[4 * i + 0] / s.sx;
+        Rotation.e[4 * i + 1] = m.e[4 * i + 1] / s.sy;
+        Rotation.e[4 * i + 2] = m.e[4 * i + 2] / s.sz;
     }
-    QuaternionFromRotation(r, out);
+    QuaternionFromRotation<T>(Rotation, out);
     return SUCCESS;
 }
 

@@ -56,14 +56,18 @@ KMATRIX_SSE2_INLINE __m128 AxisLengths(const BlockF& m) {
     return SqrtViaDouble(sq);
 }
 
-// sxy: the lengths of columns 0 and 1; sz: of column 2 in the low lane, from
-// the low lanes alone (the high ones hold the last column).
-KMATRIX_SSE2_INLINE void AxisLengths(const RowsD& m, __m128d& sxy, __m128d& sz) {
+// Double: sxy holds the lengths of columns 0 and 1; sz that of column 2 in
+// the low lane, from the low lanes alone (the high ones hold the last column).
+struct AxisLengthsD {
+    __m128d sxy, sz;
+};
+
+KMATRIX_SSE2_INLINE AxisLengthsD AxisLengths(const RowsD& m) {
     const auto square = [](__m128d a) { return _mm_mul_pd(a, a); };
-    sxy = _mm_sqrt_pd(_mm_add_pd(_mm_add_pd(square(m.h[0]), square(m.h[2])), square(m.h[4])));
+    const __m128d sxy = _mm_sqrt_pd(_mm_add_pd(_mm_add_pd(square(m.h[0]), square(m.h[2])), square(m.h[4])));
     const auto squareLow = [](__m128d a) { return _mm_mul_sd(a, a); };
     const __m128d sq = _mm_add_sd(_mm_add_sd(squareLow(m.h[1]), squareLow(m.h[3])), squareLow(m.h[5]));
-    sz = _mm_sqrt_sd(sq, sq);
+    return {sxy, _mm_sqrt_sd(sq, sq)};
 }
 
 template <class Self>
@@ -80,10 +84,9 @@ KMATRIX_SSE2_INLINE KReturn ExtractScale(Self& self, const KMat4F& m, KVec4F* ou
 template <class Self>
 KMATRIX_SSE2_INLINE KReturn ExtractScale(Self& self, const KMat4D& m, KVec4D* out) {
     if (!out) return FAILURE;
-    __m128d sxy, sz;
-    AxisLengths(Load(m), sxy, sz);
-    _mm_storeu_pd(&out->x, sxy);
-    _mm_storeu_pd(&out->z, _mm_unpacklo_pd(sz, _mm_setzero_pd()));
+    const AxisLengthsD s = AxisLengths(Load(m));
+    _mm_storeu_pd(&out->x, s.sxy);
+    _mm_storeu_pd(&out->z, _mm_unpacklo_pd(s.sz, _mm_setzero_pd()));
     double det;
     kmx::ComputeDeterminant(self, m, &det);
     if (det < 0) out->x = -out->x;
@@ -97,16 +100,16 @@ KMATRIX_SSE2_INLINE KReturn ExtractRotation(Self& self, const KMat4F& m, KQuatF*
     __m128 s = Computed(AxisLengths(rows));
     float det;
     kmx::ComputeDeterminant(self, m, &det);
-    if (NearlyEqualT(det, 0.0f)) return FAILURE;
+    if (NearlyEqual(det, 0.0f)) return FAILURE;
     if (det < 0) s = _mm_xor_ps(s, _mm_set_ss(-0.0f));  // -sx: the sign bit flipped
     s = _mm_or_ps(s, _mm_setr_ps(0, 0, 0, 1));  // lane 3 divides +0 by 1, not by +0
 
     const __m128 q0 = _mm_div_ps(rows.r0, s), q1 = _mm_div_ps(rows.r1, s);
     const __m128 q2 = _mm_div_ps(rows.r2, s);
-    const float r[11] = {Lane<0>(q0), Lane<1>(q0), Lane<2>(q0), 0,
-                         Lane<0>(q1), Lane<1>(q1), Lane<2>(q1), 0,
-                         Lane<0>(q2), Lane<1>(q2), Lane<2>(q2)};
-    QuaternionFromRotation(r, out);
+    const KMat4F Rotation{{Lane<0>(q0), Lane<1>(q0), Lane<2>(q0), 0,
+                           Lane<0>(q1), Lane<1>(q1), Lane<2>(q1), 0,
+                           Lane<0>(q2), Lane<1>(q2), Lane<2>(q2)}};  // the rest +0, unused
+    QuaternionFromRotation<float>(Rotation, out);
     return SUCCESS;
 }
 
@@ -114,24 +117,23 @@ template <class Self>
 KMATRIX_SSE2_INLINE KReturn ExtractRotation(Self& self, const KMat4D& m, KQuatD* out) {
     if (!out) return FAILURE;
     const RowsD rows = Load(m);
-    __m128d sxy, sz;
-    AxisLengths(rows, sxy, sz);
-    sxy = Computed(sxy);
-    sz = Computed(sz);
+    AxisLengthsD s = AxisLengths(rows);
+    s.sxy = Computed(s.sxy);
+    s.sz = Computed(s.sz);
     double det;
     kmx::ComputeDeterminant(self, m, &det);
-    if (NearlyEqualT(det, 0.0)) return FAILURE;
-    if (det < 0) sxy = _mm_xor_pd(sxy, _mm_set_sd(-0.0));
+    if (NearlyEqual(det, 0.0)) return FAILURE;
+    if (det < 0) s.sxy = _mm_xor_pd(s.sxy, _mm_set_sd(-0.0));
 
     __m128d q[6];
     for (int i = 0; i < 3; ++i) {
-        q[2 * i] = _mm_div_pd(rows.h[2 * i], sxy);      // r[4i], r[4i+1]
-        q[2 * i + 1] = _mm_div_sd(rows.h[2 * i + 1], sz);  // r[4i+2]
+        q[2 * i] = _mm_div_pd(rows.h[2 * i], s.sxy);      // Rotation.e[4i], e[4i+1]
+        q[2 * i + 1] = _mm_div_sd(rows.h[2 * i + 1], s.sz);  // Rotation.e[4i+2]
     }
-    const double r[11] = {Low(q[0]), High(q[0]), Low(q[1]), 0,
-                          Low(q[2]), High(q[2]), Low(q[3]), 0,
-                          Low(q[4]), High(q[4]), Low(q[5])};
-    QuaternionFromRotation(r, out);
+    const KMat4D Rotation{{Low(q[0]), High(q[0]), Low(q[1]), 0,
+                           Low(q[2]), High(q[2]), Low(q[3]), 0,
+                           Low(q[4]), High(q[4]), Low(q[5])}};  // the rest +0, unused
+    QuaternionFromRotation<double>(Rotation, out);
     return SUCCESS;
 }
 

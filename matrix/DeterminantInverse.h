@@ -94,10 +94,10 @@ KReturn InvertWithNaNDeterminant(const KMat4D& m, KMat4D* out) noexcept;
 template <class T, class Self>
 KReturn InvertMatrix(Self& self, const Mat4<T>& m, Mat4<T>* out) {
     if (!out) return FAILURE;
-    const Mat4<T> _m = m;
+    const Mat4<T> _m = m;  // m is a reference, and out may name it: the adjugate reads this copy
     const Minors<T> minors = ComputeMinors<T>(_m);
     const T det = DeterminantFromMinors(minors);
-    if (NearlyEqualT(det, T{0})) return FAILURE;
+    if (NearlyEqual(det, T{0})) return FAILURE;
     if (det != det) return InvertWithNaNDeterminant(_m, out);
     WriteAdjugate(_m, minors, *out);
     const T reciprocal = T{1} / det;

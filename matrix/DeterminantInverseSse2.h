@@ -152,7 +152,7 @@ KMATRIX_SSE2_INLINE KReturn InvertMatrix(Self& self, const KMat4F& m, KMat4F* ou
     const PairsF pairs = Interleave(Load(m));
     const MinorsF minors = ComputeMinors(pairs);
     const float det = DeterminantFromMinors(minors);
-    if (NearlyEqualT(det, 0.0f)) return FAILURE;
+    if (NearlyEqual(det, 0.0f)) return FAILURE;
     if (det != det) return InvertWithNaNDeterminant(m, out);
     Store(out, Adjugate(pairs, minors));
     const float reciprocal = 1.0f / det;
@@ -199,27 +199,42 @@ KMATRIX_SSE2_INLINE KReturn ComputeDeterminant(const KMat4D& m, double* out) {
     return SUCCESS;
 }
 
-// The same minors from the pairs the adjugate takes, n_j = (e[j], e[8+j]) and
-// m_j = (e[4+j], e[12+j]): each comes out as (si, ci) and is swapped into
-// place, which costs fewer shuffles and registers than pairing the rows twice.
-KMATRIX_SSE2_INLINE MinorsD ComputeMinors(const __m128d (&n)[4], const __m128d (&m)[4]) {
+// Rows 0 and 2, and rows 1 and 3, paired by column, as PairsF for float:
+// a02[j] = (e[j], e[8+j]), a13[j] = (e[4+j], e[12+j]). The same pairs serve
+// the minors and the adjugate.
+struct PairsD {
+    __m128d a02[4], a13[4];
+};
+
+KMATRIX_SSE2_INLINE PairsD Interleave(const RowsD& m) {
+    return {{_mm_unpacklo_pd(m.h[0], m.h[4]), _mm_unpackhi_pd(m.h[0], m.h[4]),
+             _mm_unpacklo_pd(m.h[1], m.h[5]), _mm_unpackhi_pd(m.h[1], m.h[5])},
+            {_mm_unpacklo_pd(m.h[2], m.h[6]), _mm_unpackhi_pd(m.h[2], m.h[6]),
+             _mm_unpacklo_pd(m.h[3], m.h[7]), _mm_unpackhi_pd(m.h[3], m.h[7])}};
+}
+
+// The same minors from the pairs the adjugate takes: each comes out as
+// (si, ci) and is swapped into place, which costs fewer shuffles and
+// registers than pairing the rows twice.
+KMATRIX_SSE2_INLINE MinorsD ComputeMinors(const PairsD& pairs) {
+    const __m128d* a02 = pairs.a02;
+    const __m128d* a13 = pairs.a13;
     const auto minor = [](__m128d a, __m128d b, __m128d c, __m128d d) {
         const __m128d sc = _mm_sub_pd(_mm_mul_pd(a, b), _mm_mul_pd(c, d));
         return _mm_shuffle_pd(sc, sc, 1);
     };
-    return {{minor(n[0], m[1], n[1], m[0]),     // columns 0, 1
-             minor(n[0], m[2], n[2], m[0]),     // columns 0, 2
-             minor(n[0], m[3], n[3], m[0]),     // columns 0, 3
-             minor(n[1], m[2], n[2], m[1]),     // columns 1, 2
-             minor(n[1], m[3], n[3], m[1]),     // columns 1, 3
-             minor(n[2], m[3], n[3], m[2])}};   // columns 2, 3
+    return {{minor(a02[0], a13[1], a02[1], a13[0]),     // columns 0, 1
+             minor(a02[0], a13[2], a02[2], a13[0]),     // columns 0, 2
+             minor(a02[0], a13[3], a02[3], a13[0]),     // columns 0, 3
+             minor(a02[1], a13[2], a02[2], a13[1]),     // columns 1, 2
+             minor(a02[1], a13[3], a02[3], a13[1]),     // columns 1, 3
+             minor(a02[2], a13[3], a02[3], a13[2])}};   // columns 2, 3
 }
 
-// Pairs of cofactors (o[i], o[i+2]) from the pairs of elements n_j = (e[j], e[8+j])
-// and m_j = (e[4+j], e[12+j]), patterns as in the float form.
-KMATRIX_SSE2_INLINE RowsD Adjugate(const __m128d (&n)[4], const __m128d (&mm)[4], const MinorsD& k) {
-    const __m128d n0 = n[0], n1 = n[1], n2 = n[2], n3 = n[3];
-    const __m128d m0 = mm[0], m1 = mm[1], m2 = mm[2], m3 = mm[3];
+// Pairs of cofactors (o[i], o[i+2]), patterns as in the float form.
+KMATRIX_SSE2_INLINE RowsD Adjugate(const PairsD& pairs, const MinorsD& k) {
+    const __m128d* a02 = pairs.a02;
+    const __m128d* a13 = pairs.a13;
     const __m128d* cs = k.cs;
     const auto even = [](__m128d x1, __m128d k1, __m128d x2, __m128d k2, __m128d x3, __m128d k3) {
         return _mm_add_pd(_mm_sub_pd(_mm_mul_pd(x1, k1), _mm_mul_pd(x2, k2)), _mm_mul_pd(x3, k3));
@@ -229,14 +244,14 @@ KMATRIX_SSE2_INLINE RowsD Adjugate(const __m128d (&n)[4], const __m128d (&mm)[4]
         return _mm_sub_pd(_mm_add_pd(_mm_mul_pd(_mm_xor_pd(x1, sign), k1), _mm_mul_pd(x2, k2)),
                           _mm_mul_pd(x3, k3));
     };
-    const __m128d o0o2 = even(m1, cs[5], m2, cs[4], m3, cs[3]);      // (e5*c5 - e6*c4) + e7*c3
-    const __m128d o1o3 = odd(n1, cs[5], n2, cs[4], n3, cs[3]);       // (-e1*c5 + e2*c4) - e3*c3
-    const __m128d o4o6 = odd(m0, cs[5], m2, cs[2], m3, cs[1]);       // (-e4*c5 + e6*c2) - e7*c1
-    const __m128d o5o7 = even(n0, cs[5], n2, cs[2], n3, cs[1]);      // (e0*c5 - e2*c2) + e3*c1
-    const __m128d o8o10 = even(m0, cs[4], m1, cs[2], m3, cs[0]);     // (e4*c4 - e5*c2) + e7*c0
-    const __m128d o9o11 = odd(n0, cs[4], n1, cs[2], n3, cs[0]);      // (-e0*c4 + e1*c2) - e3*c0
-    const __m128d o12o14 = odd(m0, cs[3], m1, cs[1], m2, cs[0]);     // (-e4*c3 + e5*c1) - e6*c0
-    const __m128d o13o15 = even(n0, cs[3], n1, cs[1], n2, cs[0]);    // (e0*c3 - e1*c1) + e2*c0
+    const __m128d o0o2 = even(a13[1], cs[5], a13[2], cs[4], a13[3], cs[3]);    // (e5*c5 - e6*c4) + e7*c3
+    const __m128d o1o3 = odd(a02[1], cs[5], a02[2], cs[4], a02[3], cs[3]);     // (-e1*c5 + e2*c4) - e3*c3
+    const __m128d o4o6 = odd(a13[0], cs[5], a13[2], cs[2], a13[3], cs[1]);     // (-e4*c5 + e6*c2) - e7*c1
+    const __m128d o5o7 = even(a02[0], cs[5], a02[2], cs[2], a02[3], cs[1]);    // (e0*c5 - e2*c2) + e3*c1
+    const __m128d o8o10 = even(a13[0], cs[4], a13[1], cs[2], a13[3], cs[0]);   // (e4*c4 - e5*c2) + e7*c0
+    const __m128d o9o11 = odd(a02[0], cs[4], a02[1], cs[2], a02[3], cs[0]);    // (-e0*c4 + e1*c2) - e3*c0
+    const __m128d o12o14 = odd(a13[0], cs[3], a13[1], cs[1], a13[2], cs[0]);   // (-e4*c3 + e5*c1) - e6*c0
+    const __m128d o13o15 = even(a02[0], cs[3], a02[1], cs[1], a02[2], cs[0]);  // (e0*c3 - e1*c1) + e2*c0
     return {{_mm_unpacklo_pd(o0o2, o1o3), _mm_unpackhi_pd(o0o2, o1o3),
              _mm_unpacklo_pd(o4o6, o5o7), _mm_unpackhi_pd(o4o6, o5o7),
              _mm_unpacklo_pd(o8o10, o9o11), _mm_unpackhi_pd(o8o10, o9o11),
@@ -246,16 +261,12 @@ KMATRIX_SSE2_INLINE RowsD Adjugate(const __m128d (&n)[4], const __m128d (&mm)[4]
 template <class Self>
 KMATRIX_SSE2_INLINE KReturn InvertMatrix(Self& self, const KMat4D& m, KMat4D* out) {
     if (!out) return FAILURE;
-    const RowsD _m = LoadWhole(m);
-    const __m128d n[4] = {_mm_unpacklo_pd(_m.h[0], _m.h[4]), _mm_unpackhi_pd(_m.h[0], _m.h[4]),
-                          _mm_unpacklo_pd(_m.h[1], _m.h[5]), _mm_unpackhi_pd(_m.h[1], _m.h[5])};
-    const __m128d mm[4] = {_mm_unpacklo_pd(_m.h[2], _m.h[6]), _mm_unpackhi_pd(_m.h[2], _m.h[6]),
-                           _mm_unpacklo_pd(_m.h[3], _m.h[7]), _mm_unpackhi_pd(_m.h[3], _m.h[7])};
-    const MinorsD minors = ComputeMinors(n, mm);
+    const PairsD pairs = Interleave(LoadWhole(m));
+    const MinorsD minors = ComputeMinors(pairs);
     const double det = DeterminantFromMinors(minors);
-    if (NearlyEqualT(det, 0.0)) return FAILURE;
+    if (NearlyEqual(det, 0.0)) return FAILURE;
     if (det != det) return InvertWithNaNDeterminant(m, out);
-    Store(out, Adjugate(n, mm, minors));
+    Store(out, Adjugate(pairs, minors));
     const double reciprocal = 1.0 / det;
     kmx::MultiplyByScalar(self, *out, reciprocal, out);
     return SUCCESS;

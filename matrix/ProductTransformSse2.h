@@ -42,24 +42,32 @@ KMATRIX_SSE2_INLINE KReturn TransformVector(const KMat4F& m, const KVec4F& v, KV
     return SUCCESS;
 }
 
-// The double form, two columns at a time: row vector v as the halves v01 =
-// (v0, v1) and v23 = (v2, v3), each element broadcast by a shuffle (an exact
-// copy); the result goes to lo (columns 0, 1) and hi (columns 2, 3).
-KMATRIX_SSE2_INLINE void RowTimesMatrix(__m128d v01, __m128d v23, const RowsD& m, __m128d& lo, __m128d& hi) {
-    const __m128d vk[4] = {_mm_unpacklo_pd(v01, v01), _mm_unpackhi_pd(v01, v01),
-                           _mm_unpacklo_pd(v23, v23), _mm_unpackhi_pd(v23, v23)};
-    lo = _mm_mul_pd(vk[0], m.h[0]);
-    hi = _mm_mul_pd(vk[0], m.h[1]);
+// A row of a double matrix, or a double vector, as its halves: lo holds
+// columns 0 and 1 (x, y), hi columns 2 and 3 (z, w).
+struct RowD {
+    __m128d lo, hi;
+};
+
+// The double form, two columns at a time, each element of v broadcast by a
+// shuffle (an exact copy).
+KMATRIX_SSE2_INLINE RowD RowTimesMatrix(RowD v, const RowsD& m) {
+    const __m128d vk[4] = {_mm_unpacklo_pd(v.lo, v.lo), _mm_unpackhi_pd(v.lo, v.lo),
+                           _mm_unpacklo_pd(v.hi, v.hi), _mm_unpackhi_pd(v.hi, v.hi)};
+    RowD sum{_mm_mul_pd(vk[0], m.h[0]), _mm_mul_pd(vk[0], m.h[1])};
     for (int k = 1; k < 4; ++k) {
-        lo = _mm_add_pd(lo, _mm_mul_pd(vk[k], m.h[2 * k]));
-        hi = _mm_add_pd(hi, _mm_mul_pd(vk[k], m.h[2 * k + 1]));
+        sum.lo = _mm_add_pd(sum.lo, _mm_mul_pd(vk[k], m.h[2 * k]));
+        sum.hi = _mm_add_pd(sum.hi, _mm_mul_pd(vk[k], m.h[2 * k + 1]));
     }
+    return sum;
 }
 
 KMATRIX_SSE2_INLINE RowsD Product(const RowsD& a, const RowsD& b) {
     RowsD product;
-    for (int r = 0; r < 4; ++r)
-        RowTimesMatrix(a.h[2 * r], a.h[2 * r + 1], b, product.h[2 * r], product.h[2 * r + 1]);
+    for (int r = 0; r < 4; ++r) {
+        const RowD row = RowTimesMatrix({a.h[2 * r], a.h[2 * r + 1]}, b);
+        product.h[2 * r] = row.lo;
+        product.h[2 * r + 1] = row.hi;
+    }
     return product;
 }
 
@@ -72,10 +80,9 @@ KMATRIX_SSE2_INLINE KReturn MultiplyMatrices(const KMat4D& a, const KMat4D& b, K
 
 KMATRIX_SSE2_INLINE KReturn TransformVector(const KMat4D& m, const KVec4D& v, KVec4D* out) {
     if (!out) return FAILURE;
-    __m128d lo, hi;
-    RowTimesMatrix(Load16(&v.x), Load16(&v.z), Load(m), lo, hi);
-    _mm_storeu_pd(&out->x, lo);
-    _mm_storeu_pd(&out->z, hi);
+    const RowD product = RowTimesMatrix({Load16(&v.x), Load16(&v.z)}, Load(m));
+    _mm_storeu_pd(&out->x, product.lo);
+    _mm_storeu_pd(&out->z, product.hi);
     return SUCCESS;
 }
 

@@ -18,7 +18,7 @@ using KX::SUCCESS;
 template <class T>
 KReturn MakePerspectiveLH(T fovY, T aspect, T zNear, T zFar, Mat4<T>* out) {
     if (!out) return FAILURE;
-    if (NearlyEqualT(aspect, T{0})) return FAILURE;
+    if (NearlyEqual(aspect, T{0})) return FAILURE;
     *out = Precision<T>::kZero;
     out->e[5] = 1 / Tan(fovY / 2);  // yScale
     out->e[0] = out->e[5] / aspect;

@@ -83,9 +83,9 @@ KReturn MakeAxisAngleRotation(const Vec4<T>& axis, T angle, Mat4<T>* out) {
     if (!out) return FAILURE;
     T x = axis.x, y = axis.y, z = axis.z;
     const T sq = (x * x + y * y) + z * z;
-    if (!NearlyEqualT(sq, T{1})) {
+    if (!NearlyEqual(sq, T{1})) {
         const T len = Sqrt(sq);
-        if (NearlyEqualT(len, T{0})) return FAILURE;
+        if (NearlyEqual(len, T{0})) return FAILURE;
         const T inv = 1 / len;
         x = x * inv;
         y = y * inv;

@@ -2,6 +2,10 @@
 // true when |a - b| <= eps, or when |a - b| <= 10 eps * max(|a|, |b|).
 // A NaN makes every comparison false; an infinity against 0 passes the
 // relative comparison (inf <= inf).
+//
+// One test, NearlyEqual: with the thresholds of the precision of a and b
+// unless others are given. NearlyEqualF, NearlyEqualD and NearlyEqualDFltEps
+// are its three forms by name; which operation uses which, KMatrix.h says.
 #pragma once
 
 #include "Precision.h"
@@ -21,22 +25,18 @@ constexpr bool NearlyEqual(T a, T b, T epsilon, T tenEpsilon) {
     return d <= tenEpsilon * m;
 }
 
-constexpr bool NearlyEqualF(float a, float b) {
-    return NearlyEqual(a, b, Precision<float>::kEpsilon, Precision<float>::kTenEpsilon);
+template <class T>
+constexpr bool NearlyEqual(T a, T b) {
+    return NearlyEqual(a, b, Precision<T>::kEpsilon, Precision<T>::kTenEpsilon);
 }
 
-constexpr bool NearlyEqualD(double a, double b) {
-    return NearlyEqual(a, b, Precision<double>::kEpsilon, Precision<double>::kTenEpsilon);
-}
+constexpr bool NearlyEqualF(float a, float b) { return NearlyEqual(a, b); }
+constexpr bool NearlyEqualD(double a, double b) { return NearlyEqual(a, b); }
 
-// Double arithmetic with the single-precision thresholds (the look-at's test).
+// Double arithmetic with the single-precision thresholds, held as doubles.
 constexpr bool NearlyEqualDFltEps(double a, double b) {
     return NearlyEqual(a, b, double{Precision<float>::kEpsilon},
                        double{Precision<float>::kTenEpsilon});
 }
-
-// The test in the precision of T, as the operations of that precision use it.
-constexpr bool NearlyEqualT(float a, float b) { return NearlyEqualF(a, b); }
-constexpr bool NearlyEqualT(double a, double b) { return NearlyEqualD(a, b); }
 
 }  // namespace kmx

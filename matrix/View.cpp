@@ -7,7 +7,6 @@
 
 using KX::KReturn;
 
-// The double form tests its lengths with the single-precision thresholds.
 KReturn KMatirxCpp::MakeLookAtLHF(KVec4F eye, KVec4F target, KVec4F up, KMat4F* out) noexcept {
 #if KMATRIX_SSE2
     return kmx::sse2::MakeLookAtLH<kmx::NearlyEqualF>(eye, target, up, out);

@@ -15,17 +15,17 @@ using KX::KReturn;
 using KX::SUCCESS;
 
 // The view axes stand in the columns of the 3x3 block, the negated
-// projections of eye on them in the last row. Both precisions test the
-// lengths with the single-precision thresholds. The identity is stored
-// first, so a failure leaves it behind.
-template <class T, bool (*IsNearlyZero)(T, T)>
+// projections of eye on them in the last row. LengthTest is the form of the
+// tolerance test the two lengths are refused by (KMatrix.h says which). The
+// identity is stored first, so a failure leaves it behind.
+template <class T, bool (*LengthTest)(T, T)>
 KReturn MakeLookAtLH(const Vec4<T>& eye, const Vec4<T>& target, const Vec4<T>& up, Mat4<T>* out) {
     if (!out) return FAILURE;
     *out = Precision<T>::kIdentity;
 
     Vec4<T> camDir{target.x - eye.x, target.y - eye.y, target.z - eye.z, 0};
     const T dirLength = Sqrt((camDir.x * camDir.x + camDir.y * camDir.y) + camDir.z * camDir.z);
-    if (IsNearlyZero(dirLength, T{0})) return FAILURE;
+    if (LengthTest(dirLength, T{0})) return FAILURE;
     camDir.x = camDir.x / dirLength;
     camDir.y = camDir.y / dirLength;
     camDir.z = camDir.z / dirLength;
@@ -35,7 +35,7 @@ KReturn MakeLookAtLH(const Vec4<T>& eye, const Vec4<T>& target, const Vec4<T>& u
                      up.x * camDir.y - up.y * camDir.x, 0};
     const T rightLength =
         Sqrt((camRight.x * camRight.x + camRight.y * camRight.y) + camRight.z * camRight.z);
-    if (IsNearlyZero(rightLength, T{0})) return FAILURE;
+    if (LengthTest(rightLength, T{0})) return FAILURE;
     camRight.x = camRight.x / rightLength;
     camRight.y = camRight.y / rightLength;
     camRight.z = camRight.z / rightLength;
@@ -44,6 +44,7 @@ KReturn MakeLookAtLH(const Vec4<T>& eye, const Vec4<T>& target, const Vec4<T>& u
                         camDir.z * camRight.x - camDir.x * camRight.z,
                         camDir.x * camRight.y - camDir.y * camRight.x, 0};
 
+    // temp: eye in view space, its dot products with the three axes.
     const Vec4<T> temp{(camRight.x * eye.x + camRight.y * eye.y) + camRight.z * eye.z,
                        (camUp.x * eye.x + camUp.y * eye.y) + camUp.z * eye.z,
                        (camDir.x * eye.x + camDir.y * eye.y) + camDir.z * eye.z, 0};

@@ -40,7 +40,7 @@ KMATRIX_SSE2_INLINE __m128 Cross(__m128 a, __m128 b) {
     return _mm_sub_ps(_mm_mul_ps(a120, b201), _mm_mul_ps(a201, b120));
 }
 
-template <bool (*IsNearlyZero)(float, float)>
+template <bool (*LengthTest)(float, float)>
 KMATRIX_SSE2_INLINE KReturn MakeLookAtLH(const KVec4F& eye, const KVec4F& target, const KVec4F& up,
                                          KMat4F* out) {
     if (!out) return FAILURE;
@@ -49,12 +49,12 @@ KMATRIX_SSE2_INLINE KReturn MakeLookAtLH(const KVec4F& eye, const KVec4F& target
     const __m128 e = LoadXyz(eye);
     __m128 camDir = _mm_sub_ps(LoadXyz(target), e);
     const float dirLength = Sqrt(SquaredLength(camDir));
-    if (IsNearlyZero(dirLength, 0.0f)) return FAILURE;
+    if (LengthTest(dirLength, 0.0f)) return FAILURE;
     camDir = _mm_div_ps(camDir, _mm_set1_ps(dirLength));
 
     __m128 camRight = Cross(LoadXyz(up), camDir);
     const float rightLength = Sqrt(SquaredLength(camRight));
-    if (IsNearlyZero(rightLength, 0.0f)) return FAILURE;
+    if (LengthTest(rightLength, 0.0f)) return FAILURE;
     camRight = _mm_div_ps(camRight, _mm_set1_ps(rightLength));
 
     __m128 camUp = Cross(camDir, camRight);
@@ -66,6 +66,7 @@ KMATRIX_SSE2_INLINE KReturn MakeLookAtLH(const KVec4F& eye, const KVec4F& target
     const __m128 ex = _mm_shuffle_ps(e, e, _MM_SHUFFLE(3, 0, 0, 0));
     const __m128 ey = _mm_shuffle_ps(e, e, _MM_SHUFFLE(3, 1, 1, 1));
     const __m128 ez = _mm_shuffle_ps(e, e, _MM_SHUFFLE(3, 2, 2, 2));
+    // View.h's temp in lanes 0..2: eye in view space.
     const __m128 temp = _mm_add_ps(_mm_add_ps(_mm_mul_ps(camRight, ex), _mm_mul_ps(camUp, ey)),
                                    _mm_mul_ps(camDir, ez));
     // The negations flip the sign bit; lane 3 becomes the 1 of the identity.
@@ -102,7 +103,7 @@ KMATRIX_SSE2_INLINE VecD Divide(const VecD& v, double s) {
     return {_mm_div_pd(v.xy, k), _mm_div_sd(v.zw, k)};
 }
 
-template <bool (*IsNearlyZero)(double, double)>
+template <bool (*LengthTest)(double, double)>
 KMATRIX_SSE2_INLINE KReturn MakeLookAtLH(const KVec4D& eye, const KVec4D& target, const KVec4D& up,
                                          KMat4D* out) {
     if (!out) return FAILURE;
@@ -111,12 +112,12 @@ KMATRIX_SSE2_INLINE KReturn MakeLookAtLH(const KVec4D& eye, const KVec4D& target
     const VecD e = LoadVector(eye), t = LoadVector(target);
     VecD camDir{_mm_sub_pd(t.xy, e.xy), _mm_sub_sd(t.zw, e.zw)};
     const double dirLength = Sqrt(SquaredLength(camDir));
-    if (IsNearlyZero(dirLength, 0.0)) return FAILURE;
+    if (LengthTest(dirLength, 0.0)) return FAILURE;
     camDir = Divide(camDir, dirLength);
 
     VecD camRight = Cross(LoadVector(up), camDir);
     const double rightLength = Sqrt(SquaredLength(camRight));
-    if (IsNearlyZero(rightLength, 0.0)) return FAILURE;
+    if (LengthTest(rightLength, 0.0)) return FAILURE;
     camRight = Divide(camRight, rightLength);
 
     const VecD camUp = Cross(camDir, camRight);
