@@ -1,0 +1,38 @@
+// What the typed suites share beyond Twins.h: a test body written once runs
+// for both precisions (TYPED_TEST_SUITE(Suite, Precisions, TwinNames)) over a
+// table of rows, one table for both where the expected bits agree and a
+// table per precision (a Data<S> in the test file) where they differ.
+#pragma once
+
+#include <limits>
+
+#include "Operations.h"
+#include "Twins.h"
+
+namespace kmtest {
+
+// Any operation, named by its entry in Operations<S>:
+// Call(object, Operations<S>::LookAt, eye, target, up, &out).
+template <class Member, class... Args>
+KX::KReturn Call(KMatrix* object, Member member, Args... args) {
+    return (object->*member)(args...);
+}
+
+template <class S>
+inline constexpr S kNaN = std::numeric_limits<S>::quiet_NaN();
+template <class S>
+inline constexpr S kInf = std::numeric_limits<S>::infinity();
+
+// A vector or quaternion with the matrix sentinel's NaN in every lane.
+template <class S>
+typename Operations<S>::V SentinelVec() {
+    const S s = Twin<S>::Sentinel().e[0];
+    return {s, s, s, s};
+}
+template <class S>
+typename Operations<S>::Q SentinelQuat() {
+    const S s = Twin<S>::Sentinel().e[0];
+    return {s, s, s, s};
+}
+
+}  // namespace kmtest
