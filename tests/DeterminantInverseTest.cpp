@@ -68,67 +68,41 @@ template <class S>
 using DeterminantInverse = TwinTest<S>;
 TYPED_TEST_SUITE(DeterminantInverse, Precisions, TwinNames);
 
-TYPED_TEST(DeterminantInverse, Identity) {
-    using S = TypeParam;
-    using Ops = Twin<S>;
-    S det = NAN;
-    ASSERT_EQ(Ops::Determinant(this->object.get(), Ops::Identity(), &det), KX::SUCCESS);
-    EXPECT_TRUE(SameBits(det, S(1)));
-    auto out = Ops::Sentinel();
-    ASSERT_EQ(Ops::Invert(this->object.get(), Ops::Identity(), &out), KX::SUCCESS);
-    EXPECT_TRUE(SameBits(out, Ops::Identity()));
-}
-
-TYPED_TEST(DeterminantInverse, DenseMatrix) {
+// Each row: a matrix, its determinant and its inverse, bit for bit.
+TYPED_TEST(DeterminantInverse, KnownMatrices) {
     using S = TypeParam;
     using Ops = Twin<S>;
     using D = Data<S>;
-    S det = NAN;
-    ASSERT_EQ(Ops::Determinant(this->object.get(), D::dense, &det), KX::SUCCESS);
-    EXPECT_TRUE(SameBits(det, D::denseDet));
-    auto out = Ops::Sentinel();
-    ASSERT_EQ(Ops::Invert(this->object.get(), D::dense, &out), KX::SUCCESS);
-    EXPECT_TRUE(SameBits(out, D::denseInverse));
-}
-
-TYPED_TEST(DeterminantInverse, ProductsAreRoundedBeforeTheyAreSubtracted) {
-    using S = TypeParam;
-    using Ops = Twin<S>;
-    using D = Data<S>;
-    S det = NAN;
-    ASSERT_EQ(Ops::Determinant(this->object.get(), D::fused, &det), KX::SUCCESS);
-    EXPECT_TRUE(SameBits(det, D::fusedDet));
-    auto out = Ops::Sentinel();
-    ASSERT_EQ(Ops::Invert(this->object.get(), D::fused, &out), KX::SUCCESS);
-    EXPECT_TRUE(SameBits(out, D::fusedInverse));
-}
-
-// Swapping rows 0 and 1 of the identity: det -1, and the inverse is the
-// matrix itself with every zero as -0 (adjugate zeros times 1 / -1).
-TYPED_TEST(DeterminantInverse, RowSwapIsItsOwnInverseWithNegativeZeros) {
-    using S = TypeParam;
-    using Ops = Twin<S>;
-    const auto swap = MatOf<S>({0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
-    S det = NAN;
-    ASSERT_EQ(Ops::Determinant(this->object.get(), swap, &det), KX::SUCCESS);
-    EXPECT_TRUE(SameBits(det, S(-1)));
-    auto out = Ops::Sentinel();
-    ASSERT_EQ(Ops::Invert(this->object.get(), swap, &out), KX::SUCCESS);
     const S z = -0.0;
-    EXPECT_TRUE(SameBits(out, MatOf<S>({z, 1, z, z, 1, z, z, z, z, z, 1, z, z, z, z, 1})));
-}
-
-// Rows (1, 5, 0, 0), (0, 3, 0, 0), then the identity's: e[1] is -5 times the
-// rounded 1/3.
-TYPED_TEST(DeterminantInverse, ScalesByTheReciprocalInsteadOfDividing) {
-    using S = TypeParam;
-    using Ops = Twin<S>;
-    using D = Data<S>;
-    const auto m = MatOf<S>({1, 5, 0, 0, 0, 3, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
-    auto out = Ops::Sentinel();
-    ASSERT_EQ(Ops::Invert(this->object.get(), m, &out), KX::SUCCESS);
-    EXPECT_TRUE(SameBits(out, MatOf<S>({1, D::minusFiveThirds, 0, 0, 0, D::third, 0, 0,
-                                        0, 0, 1, 0, 0, 0, 0, 1})));
+    const struct {
+        const char* name;
+        typename Ops::Mat m;
+        S det;
+        typename Ops::Mat inverse;
+    } rows[] = {
+        {"identity", Ops::Identity(), 1, Ops::Identity()},
+        {"dense matrix", D::dense, D::denseDet, D::denseInverse},
+        {"products are rounded before they are subtracted", D::fused, D::fusedDet, D::fusedInverse},
+        // Rows 0 and 1 of the identity swapped: det -1, and the inverse is the
+        // matrix itself with every zero as -0 (adjugate zeros times 1 / -1).
+        {"row swap is its own inverse, with negative zeros",
+         MatOf<S>({0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}), -1,
+         MatOf<S>({z, 1, z, z, 1, z, z, z, z, z, 1, z, z, z, z, 1})},
+        // Rows (1, 5, 0, 0), (0, 3, 0, 0), then the identity's: e[1] is -5
+        // times the rounded 1/3.
+        {"scales by the reciprocal instead of dividing",
+         MatOf<S>({1, 5, 0, 0, 0, 3, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}), 3,
+         MatOf<S>({1, D::minusFiveThirds, 0, 0, 0, D::third, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1})},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        S det = NAN;
+        ASSERT_EQ(Ops::Determinant(this->object.get(), row.m, &det), KX::SUCCESS);
+        EXPECT_TRUE(SameBits(det, row.det));
+        auto out = Ops::Sentinel();
+        ASSERT_EQ(Ops::Invert(this->object.get(), row.m, &out), KX::SUCCESS);
+        EXPECT_TRUE(SameBits(out, row.inverse));
+    }
 }
 
 TYPED_TEST(DeterminantInverse, InPlace) {
@@ -158,73 +132,64 @@ TYPED_TEST(DeterminantInverse, EqualRowsGiveZeroAndAreRefused) {
 
 // The refusal threshold is absolute and inclusive, and belongs to the
 // operation's own precision.
+template <class S>
 struct ThresholdRow {
     const char* name;
-    double d0, d1, d2, d3;  // the diagonal; exact in both precisions where used
+    S diagonal[4];
     bool invertible;
-    double inverse[4];      // the inverse's diagonal, as rounded in the precision
+    S inverse[4];  // the inverse's diagonal
 };
 
-void CheckThresholds(const char* precision, const ThresholdRow* rows, int count,
-                     KX::KReturn (*invert)(KMatrix*, const ThresholdRow&, double*)) {
-    KMatrixPtr object = NewMatrix();
-    ASSERT_TRUE(object) << Library().error();
-    for (int i = 0; i < count; ++i) {
-        const ThresholdRow& row = rows[i];
-        SCOPED_TRACE(std::string(precision) + ": " + row.name);
-        double diagonal[4];
-        const KX::KReturn result = invert(object.get(), row, diagonal);
+template <class S>
+struct Thresholds;
+
+template <>
+struct Thresholds<float> {
+    static constexpr ThresholdRow<float> rows[] = {
+        {"det 2^-23 is refused", {0x1p-23f, 1, 1, 1}, false, {}},
+        {"det 2^-22 is inverted", {0x1p-22f, 1, 1, 1}, true, {0x1p+22f, 1, 1, 1}},
+        {"diag 1e-3: det ~1e-9 is refused", {0x1.0624dep-10f, 0x1.0624dep-10f, 0x1.0624dep-10f, 1}, false, {}},
+        {"diag 1e-2", {0x1.47ae14p-7f, 0x1.47ae14p-7f, 0x1.47ae14p-7f, 1}, true, {100, 100, 100, 1}},
+        {"det overflows to infinity: refused", {1e30f, 1e30f, 1, 1}, false, {}},
+    };
+};
+
+template <>
+struct Thresholds<double> {
+    static constexpr ThresholdRow<double> rows[] = {
+        {"det 2^-52 is refused", {0x1p-52, 1, 1, 1}, false, {}},
+        {"det 2^-51 is inverted", {0x1p-51, 1, 1, 1}, true, {0x1p+51, 1, 1, 1}},
+        {"det 2^-23 is inverted", {0x1p-23, 1, 1, 1}, true, {0x1p+23, 1, 1, 1}},
+        {"diag 1e-3", {1e-3, 1e-3, 1e-3, 1}, true,
+         {0x1.f3fffffffffffp+9, 0x1.f3fffffffffffp+9, 0x1.f3fffffffffffp+9, 0x1.fffffffffffffp-1}},
+        {"diag 1e-2", {1e-2, 1e-2, 1e-2, 1}, true, {100, 100, 100, 1}},
+        {"diag 1e30", {1e30, 1e30, 1, 1}, true, {0x1.4484bfeebc29fp-100, 0x1.4484bfeebc29fp-100, 1, 1}},
+    };
+};
+
+template <class S>
+using DeterminantInverseThreshold = TwinTest<S>;
+TYPED_TEST_SUITE(DeterminantInverseThreshold, Precisions, TwinNames);
+
+// Inverts diag(row): a refusal leaves the sentinel; an inverse has the
+// row's diagonal and +0 everywhere else.
+TYPED_TEST(DeterminantInverseThreshold, InvertsAboveAndRefusesAtOrBelowEpsilon) {
+    using S = TypeParam;
+    using Ops = Twin<S>;
+    for (const ThresholdRow<S>& row : Thresholds<S>::rows) {
+        SCOPED_TRACE(row.name);
+        const S* d = row.diagonal;
+        auto out = Ops::Sentinel();
+        const KX::KReturn result = Ops::Invert(this->object.get(), Diagonal<S>(d[0], d[1], d[2], d[3]), &out);
         if (!row.invertible) {
             EXPECT_EQ(result, KX::FAILURE);
+            EXPECT_TRUE(SameBits(out, Ops::Sentinel()));
             continue;
         }
         ASSERT_EQ(result, KX::SUCCESS);
-        for (int k = 0; k < 4; ++k) EXPECT_TRUE(SameBits(diagonal[k], row.inverse[k])) << "diagonal " << k;
+        const S* inverse = row.inverse;
+        EXPECT_TRUE(SameBits(out, Diagonal<S>(inverse[0], inverse[1], inverse[2], inverse[3])));
     }
-}
-
-// Inverts diag(row) and returns the diagonal of the result; the off-diagonal
-// elements must be +0 and a refusal must leave the sentinel.
-template <class S>
-KX::KReturn InvertDiagonal(KMatrix* object, const ThresholdRow& row, double* diagonal) {
-    using Ops = Twin<S>;
-    auto out = Ops::Sentinel();
-    const KX::KReturn result =
-        Ops::Invert(object, Diagonal<S>(S(row.d0), S(row.d1), S(row.d2), S(row.d3)), &out);
-    if (result != KX::SUCCESS) {
-        EXPECT_TRUE(SameBits(out, Ops::Sentinel()));
-        return result;
-    }
-    for (int k = 0; k < 4; ++k) {
-        diagonal[k] = out.e[5 * k];
-        out.e[5 * k] = 0;
-    }
-    EXPECT_TRUE(SameBits(out, Ops::Zero()));
-    return result;
-}
-
-TEST(DeterminantInverseThreshold, SinglePrecision) {
-    const ThresholdRow rows[] = {
-        {"det 2^-23 is refused", 0x1p-23, 1, 1, 1, false, {}},
-        {"det 2^-22 is inverted", 0x1p-22, 1, 1, 1, true, {0x1p+22, 1, 1, 1}},
-        {"diag 1e-3: det ~1e-9 is refused", 0x1.0624dep-10, 0x1.0624dep-10, 0x1.0624dep-10, 1, false, {}},
-        {"diag 1e-2", 0x1.47ae14p-7, 0x1.47ae14p-7, 0x1.47ae14p-7, 1, true, {100, 100, 100, 1}},
-        {"det overflows to infinity: refused", 1e30f, 1e30f, 1, 1, false, {}},
-    };
-    CheckThresholds("F", rows, 5, InvertDiagonal<float>);
-}
-
-TEST(DeterminantInverseThreshold, DoublePrecision) {
-    const ThresholdRow rows[] = {
-        {"det 2^-52 is refused", 0x1p-52, 1, 1, 1, false, {}},
-        {"det 2^-51 is inverted", 0x1p-51, 1, 1, 1, true, {0x1p+51, 1, 1, 1}},
-        {"det 2^-23 is inverted", 0x1p-23, 1, 1, 1, true, {0x1p+23, 1, 1, 1}},
-        {"diag 1e-3", 1e-3, 1e-3, 1e-3, 1, true,
-         {0x1.f3fffffffffffp+9, 0x1.f3fffffffffffp+9, 0x1.f3fffffffffffp+9, 0x1.fffffffffffffp-1}},
-        {"diag 1e-2", 1e-2, 1e-2, 1e-2, 1, true, {100, 100, 100, 1}},
-        {"diag 1e30", 1e30, 1e30, 1, 1, true, {0x1.4484bfeebc29fp-100, 0x1.4484bfeebc29fp-100, 1, 1}},
-    };
-    CheckThresholds("D", rows, 6, InvertDiagonal<double>);
 }
 
 TEST(DeterminantInverseThreshold, OverflowedDeterminantIsInfinity) {

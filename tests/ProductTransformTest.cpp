@@ -81,43 +81,37 @@ template <class S>
 using Product = TwinTest<S>;
 TYPED_TEST_SUITE(Product, Precisions, TwinNames);
 
-TYPED_TEST(Product, DenseProductInBothOrders) {
-    using Ops = Twin<TypeParam>;
-    using D = Dense<TypeParam>;
-    typename Ops::Mat out = Ops::Sentinel();
-    ASSERT_EQ(Ops::Multiply(this->object.get(), D::a, D::b, &out), KX::SUCCESS);
-    EXPECT_TRUE(SameBits(out, D::ab));
-    out = Ops::Sentinel();
-    ASSERT_EQ(Ops::Multiply(this->object.get(), D::b, D::a, &out), KX::SUCCESS);
-    EXPECT_TRUE(SameBits(out, D::ba));
-}
-
-TYPED_TEST(Product, IdentityOnEitherSideKeepsTheOtherOperand) {
+// Each row: a, b, and the products a x b and b x a, bit for bit.
+TYPED_TEST(Product, BothOrders) {
     using S = TypeParam;
     using Ops = Twin<S>;
+    using D = Dense<S>;
+    using Mat = typename Ops::Mat;
     // Finite and without -0, which a sum with +0 products would turn into +0.
-    const auto m = MatOf<S>({0.1, -2, 3.5, 0, 1e20, -1e-20, 7, 8, 9, -10, 1.0 / 3, 12, 13, 14, -15, 1e-3});
-    typename Ops::Mat out = Ops::Sentinel();
-    ASSERT_EQ(Ops::Multiply(this->object.get(), Ops::Identity(), m, &out), KX::SUCCESS);
-    EXPECT_TRUE(SameBits(out, m));
-    out = Ops::Sentinel();
-    ASSERT_EQ(Ops::Multiply(this->object.get(), m, Ops::Identity(), &out), KX::SUCCESS);
-    EXPECT_TRUE(SameBits(out, m));
-}
-
-TYPED_TEST(Product, RowsOfTheFirstAgainstColumnsOfTheSecond) {
-    using S = TypeParam;
-    using Ops = Twin<S>;
-    auto a = Ops::Identity();
+    const Mat m = MatOf<S>({0.1, -2, 3.5, 0, 1e20, -1e-20, 7, 8, 9, -10, 1.0 / 3, 12, 13, 14, -15, 1e-3});
+    // Rows of the first against columns of the second.
+    Mat a = Ops::Identity(), b = Ops::Identity();
     a.e[1] = 2;
-    auto b = Ops::Identity();
     b.e[4] = 3;
-    typename Ops::Mat out = Ops::Sentinel();
-    ASSERT_EQ(Ops::Multiply(this->object.get(), a, b, &out), KX::SUCCESS);
-    EXPECT_TRUE(SameBits(out, MatOf<S>({7, 2, 0, 0, 3, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1})));
-    out = Ops::Sentinel();
-    ASSERT_EQ(Ops::Multiply(this->object.get(), b, a, &out), KX::SUCCESS);
-    EXPECT_TRUE(SameBits(out, MatOf<S>({1, 2, 0, 0, 3, 7, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1})));
+    const struct {
+        const char* name;
+        Mat a, b, ab, ba;
+    } rows[] = {
+        {"dense", D::a, D::b, D::ab, D::ba},
+        {"identity on either side keeps the other operand", Ops::Identity(), m, m, m},
+        {"rows of the first against columns of the second", a, b,
+         MatOf<S>({7, 2, 0, 0, 3, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}),
+         MatOf<S>({1, 2, 0, 0, 3, 7, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1})},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Mat out = Ops::Sentinel();
+        ASSERT_EQ(Ops::Multiply(this->object.get(), row.a, row.b, &out), KX::SUCCESS);
+        EXPECT_TRUE(SameBits(out, row.ab)) << "a x b";
+        out = Ops::Sentinel();
+        ASSERT_EQ(Ops::Multiply(this->object.get(), row.b, row.a, &out), KX::SUCCESS);
+        EXPECT_TRUE(SameBits(out, row.ba)) << "b x a";
+    }
 }
 
 // Row 0 of a is (1, 1, 1, 0), column 0 of b is (large, 1, -large, 0): left to
@@ -165,21 +159,10 @@ template <class S>
 using Transform = TwinTest<S>;
 TYPED_TEST_SUITE(Transform, Precisions, TwinNames);
 
+// A row vector times the matrix, into a separate output and into the vector
+// itself. w takes part like x, y and z: a point picks up row 3, a direction
+// does not, and nothing is divided by w.
 TYPED_TEST(Transform, RowVectorTimesMatrix) {
-    using Ops = Twin<TypeParam>;
-    using D = Dense<TypeParam>;
-    typename Ops::Vec out{NAN, NAN, NAN, NAN};
-    ASSERT_EQ(Ops::Transform(this->object.get(), D::b, D::v, &out), KX::SUCCESS);
-    EXPECT_TRUE(SameBits(out, D::vb));
-    // The output may name the vector.
-    auto v = D::v;
-    ASSERT_EQ(Ops::Transform(this->object.get(), D::b, v, &v), KX::SUCCESS);
-    EXPECT_TRUE(SameBits(v, D::vb));
-}
-
-// w takes part like x, y and z: a point picks up row 3, a direction does
-// not, and nothing is divided by w.
-TYPED_TEST(Transform, WIsComputedLikeTheOtherComponents) {
     using S = TypeParam;
     using Ops = Twin<S>;
     using Vec = typename Ops::Vec;
@@ -190,21 +173,24 @@ TYPED_TEST(Transform, WIsComputedLikeTheOtherComponents) {
     auto projective = Ops::Identity();
     projective.e[11] = 1;
     projective.e[15] = 0;
-    struct Row {
+    const struct {
         const char* name;
         typename Ops::Mat m;
         Vec v, expected;
-    };
-    const Row rows[] = {
+    } rows[] = {
+        {"dense", Dense<S>::b, Dense<S>::v, Dense<S>::vb},
         {"point", offset, {1, 2, 3, 1}, {6, 8, 10, 1}},
         {"direction", offset, {1, 2, 3, 0}, {1, 2, 3, 0}},
         {"no division by w", projective, {0, 0, 2, 1}, {0, 0, 2, 2}},
     };
-    for (const Row& row : rows) {
+    for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         Vec out{NAN, NAN, NAN, NAN};
         ASSERT_EQ(Ops::Transform(this->object.get(), row.m, row.v, &out), KX::SUCCESS);
         EXPECT_TRUE(SameBits(out, row.expected));
+        Vec v = row.v;
+        ASSERT_EQ(Ops::Transform(this->object.get(), row.m, v, &v), KX::SUCCESS);
+        EXPECT_TRUE(SameBits(v, row.expected)) << "into the vector itself";
     }
 }
 
