@@ -16,13 +16,6 @@ using namespace kmtest;
 namespace {
 
 template <class S>
-using Mat = typename Twin<S>::Mat;
-template <class S>
-using Vec = typename Twin<S>::Vec;
-template <class S>
-using Quat = typename Operations<S>::Q;
-
-template <class S>
 struct ScaleRow {
     const char* name;
     Mat<S> m;

@@ -17,7 +17,7 @@ template <class S>
 struct PerspectiveRow {
     const char* name;
     S fovY, aspect, zNear, zFar;
-    typename Twin<S>::Mat expected;
+    Mat<S> expected;
 };
 
 template <class S>
@@ -94,6 +94,11 @@ template <class M>
 }
 
 template <class S>
+KX::KReturn Perspective(KMatrix* o, const PerspectiveRow<S>& row, Mat<S>* out) {
+    return Call(o, Operations<S>::Perspective, row.fovY, row.aspect, row.zNear, row.zFar, out);
+}
+
+template <class S>
 using Projection = TwinTest<S>;
 TYPED_TEST_SUITE(Projection, Precisions, TwinNames);
 
@@ -105,10 +110,8 @@ TYPED_TEST(Projection, DepthTermsAndZeros) {
     using S = TypeParam;
     for (const PerspectiveRow<S>& row : Data<S>::perspective) {
         SCOPED_TRACE(row.name);
-        auto out = Twin<S>::Sentinel();
-        ASSERT_EQ(Call(this->object.get(), Operations<S>::Perspective, row.fovY, row.aspect, row.zNear, row.zFar,
-                       &out),
-                  KX::SUCCESS);
+        Mat<S> out = Twin<S>::Sentinel();
+        ASSERT_EQ(Perspective(this->object.get(), row, &out), KX::SUCCESS);
         EXPECT_TRUE(SameBitsOutsideScale(out, row.expected));
     }
 }
@@ -117,10 +120,8 @@ TYPED_TEST(TrigProjection, ScaleTerms) {
     using S = TypeParam;
     for (const PerspectiveRow<S>& row : Data<S>::perspective) {
         SCOPED_TRACE(row.name);
-        auto out = Twin<S>::Sentinel();
-        ASSERT_EQ(Call(this->object.get(), Operations<S>::Perspective, row.fovY, row.aspect, row.zNear, row.zFar,
-                       &out),
-                  KX::SUCCESS);
+        Mat<S> out = Twin<S>::Sentinel();
+        ASSERT_EQ(Perspective(this->object.get(), row, &out), KX::SUCCESS);
         EXPECT_TRUE(SameBitsTrig(out.e[5], row.expected.e[5])) << "e[5]";
         EXPECT_TRUE(SameBitsTrig(out.e[0], row.expected.e[0])) << "e[0]";
         EXPECT_TRUE(SameBits(out.e[0], out.e[5] / row.aspect)) << "e[0] = e[5] / aspect";
@@ -130,7 +131,7 @@ TYPED_TEST(TrigProjection, ScaleTerms) {
 // Both distances 0: 0 / 0 in both depth terms.
 TYPED_TEST(Projection, ZeroDistancesGiveNan) {
     using S = TypeParam;
-    typename Twin<S>::Mat out;
+    Mat<S> out;
     ASSERT_EQ(Call(this->object.get(), Operations<S>::Perspective, S(1), S(1), S(0), S(0), &out), KX::SUCCESS);
     EXPECT_TRUE(std::isnan(out.e[10]));
     EXPECT_TRUE(std::isnan(out.e[14]));
@@ -149,7 +150,7 @@ TYPED_TEST(Projection, RefusesDegenerateAspect) {
     }
     for (S aspect : Data<S>::acceptedAspects) {
         SCOPED_TRACE(Hex(aspect));
-        typename Twin<S>::Mat out;
+        Mat<S> out;
         EXPECT_EQ(Call(o, Operations<S>::Perspective, S(1), aspect, S(1), S(10), &out), KX::SUCCESS);
     }
 }
@@ -163,7 +164,7 @@ TYPED_TEST(Projection, NearAndFarPlanes) {
     KMatrix* o = this->object.get();
     const PerspectiveRow<S>& exact = Data<S>::perspective[0];
     typename Ops::Mat p;
-    Call(o, Operations<S>::Perspective, exact.fovY, exact.aspect, exact.zNear, exact.zFar, &p);
+    Perspective(o, exact, &p);
     Vec v;
     Ops::Transform(o, p, {0, 0, 1, 1}, &v);
     EXPECT_TRUE(SameBits(v, Vec{0, 0, 0, 1}));
@@ -173,7 +174,7 @@ TYPED_TEST(Projection, NearAndFarPlanes) {
     for (const PerspectiveRow<S>& row : Data<S>::perspective) {
         if (row.zFar == row.zNear || row.fovY == 0) continue;
         SCOPED_TRACE(row.name);
-        Call(o, Operations<S>::Perspective, row.fovY, row.aspect, row.zNear, row.zFar, &p);
+        Perspective(o, row, &p);
         Vec near, far;
         Ops::Transform(o, p, {0, 0, row.zNear, 1}, &near);
         Ops::Transform(o, p, {0, 0, row.zFar, 1}, &far);

@@ -13,13 +13,6 @@ using namespace kmtest;
 
 namespace {
 
-template <class S>
-using Mat = typename Twin<S>::Mat;
-template <class S>
-using Vec = typename Twin<S>::Vec;
-template <class S>
-using Quat = typename Operations<S>::Q;
-
 // Distinct, exactly representable elements: a product taken in the wrong
 // order, or a row read for a column, shows in the bits.
 template <class S>

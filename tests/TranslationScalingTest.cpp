@@ -9,11 +9,6 @@ using namespace kmtest;
 
 namespace {
 
-template <class S>
-using Mat = typename Twin<S>::Mat;
-template <class S>
-using Vec = typename Twin<S>::Vec;
-
 // A translation or scale vector; its w is never read.
 template <class S>
 Vec<S> Factor(S x, S y, S z) {

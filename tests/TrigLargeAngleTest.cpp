@@ -14,7 +14,7 @@ using namespace kmtest;
 namespace {
 
 template <class S>
-typename Twin<S>::Mat RotationZ(S c, S s) {
+Mat<S> RotationZ(S c, S s) {
     return MatOf<S>({c, s, 0, 0, -s, c, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
 }
 

@@ -18,8 +18,8 @@ namespace {
 template <class S>
 struct LookAtRow {
     const char* name;
-    typename Twin<S>::Vec eye, target, up;
-    typename Twin<S>::Mat expected;
+    Vec<S> eye, target, up;
+    Mat<S> expected;
 };
 
 template <class S>
@@ -141,7 +141,7 @@ TYPED_TEST(View, DegenerateViewLeavesIdentity) {
         {"target at infinity", {0, 0, 0}, {inf, 0, 0}, {0, 1, 0}},
     };
     const auto vec = [](const double (&v)[3]) {
-        return typename Twin<S>::Vec{static_cast<S>(v[0]), static_cast<S>(v[1]), static_cast<S>(v[2]), kNaN<S>};
+        return Vec<S>{static_cast<S>(v[0]), static_cast<S>(v[1]), static_cast<S>(v[2]), kNaN<S>};
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -155,7 +155,7 @@ TYPED_TEST(View, DegenerateViewLeavesIdentity) {
 // NaN passes both length tests and spreads; the last column stays (0, 0, 0, 1).
 TYPED_TEST(View, NanInputIsNotCaught) {
     using S = TypeParam;
-    using Vec = typename Twin<S>::Vec;
+    using Vec = Vec<S>;
     const S nan = kNaN<S>;
     struct Case {
         const char* name;
@@ -167,7 +167,7 @@ TYPED_TEST(View, NanInputIsNotCaught) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        typename Twin<S>::Mat out;
+        Mat<S> out;
         ASSERT_EQ(Call(this->object.get(), Operations<S>::LookAt, c.eye, c.target, Vec{0, 1, 0, 0}, &out),
                   KX::SUCCESS);
         for (int i = 0; i < 16; ++i) {

@@ -11,6 +11,14 @@
 
 namespace kmtest {
 
+// The value types of precision S.
+template <class S>
+using Mat = typename Operations<S>::M;
+template <class S>
+using Vec = typename Operations<S>::V;
+template <class S>
+using Quat = typename Operations<S>::Q;
+
 // Any operation, named by its entry in Operations<S>:
 // Call(object, Operations<S>::LookAt, eye, target, up, &out).
 template <class Member, class... Args>
@@ -25,12 +33,12 @@ inline constexpr S kInf = std::numeric_limits<S>::infinity();
 
 // A vector or quaternion with the matrix sentinel's NaN in every lane.
 template <class S>
-typename Operations<S>::V SentinelVec() {
+Vec<S> SentinelVec() {
     const S s = Twin<S>::Sentinel().e[0];
     return {s, s, s, s};
 }
 template <class S>
-typename Operations<S>::Q SentinelQuat() {
+Quat<S> SentinelQuat() {
     const S s = Twin<S>::Sentinel().e[0];
     return {s, s, s, s};
 }
