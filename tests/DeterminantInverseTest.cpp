@@ -6,11 +6,20 @@
 // Expected bits: that formula evaluated with rounding after every step.
 #include <cmath>
 
-#include "Twins.h"
+#include "TypedRows.h"
 
 using namespace kmtest;
 
 namespace {
+
+// diag(diagonal) is refused, or inverted to diag(inverse).
+template <class S>
+struct ThresholdRow {
+    const char* name;
+    S diagonal[4];
+    bool invertible;
+    S inverse[4];
+};
 
 template <class S>
 struct Data;
@@ -36,8 +45,14 @@ struct Data<float> {
                                           0x1.3ef748p-1f, 0x1.3fdcf6p-3f, -0x1.adebd6p-4f, -0x1.66dda4p-3f}};
     // 1 / 3 rounded, then times -5: not the rounded -5 / 3 (-0x1.aaaaaap+0).
     static constexpr float minusFiveThirds = -0x1.aaaaacp+0f, third = 0x1.555556p-2f;
-    static constexpr float epsilon = 0x1p-23f;
     static constexpr float tolerance = 1e-5f;
+    static constexpr ThresholdRow<float> thresholds[] = {
+        {"det 2^-23 is refused", {0x1p-23f, 1, 1, 1}, false, {}},
+        {"det 2^-22 is inverted", {0x1p-22f, 1, 1, 1}, true, {0x1p+22f, 1, 1, 1}},
+        {"diag 1e-3: det ~1e-9 is refused", {0x1.0624dep-10f, 0x1.0624dep-10f, 0x1.0624dep-10f, 1}, false, {}},
+        {"diag 1e-2", {0x1.47ae14p-7f, 0x1.47ae14p-7f, 0x1.47ae14p-7f, 1}, true, {100, 100, 100, 1}},
+        {"det overflows to infinity: refused", {1e30f, 1e30f, 1, 1}, false, {}},
+    };
 };
 
 template <>
@@ -60,27 +75,36 @@ struct Data<double> {
         0x1.09c35303934e3p-4, 0x1.0ae3c990b0b33p-6, 0x1.77da216402d6p-3, -0x1.c2b93c7dedc83p-6,
         0x1.3ef747f79b5dbp-1, 0x1.3fdcf48881f3bp-3, -0x1.adebd26fa0d1dp-4, -0x1.66dda2684a684p-3}};
     static constexpr double minusFiveThirds = -0x1.aaaaaaaaaaaaap+0, third = 0x1.5555555555555p-2;
-    static constexpr double epsilon = 0x1p-52;
     static constexpr double tolerance = 1e-13;
+static constexpr ThresholdRow<double> thresholds[] = {
+        {"det 2^-52 is refused", {0x1p-52, 1, 1, 1}, false, {}},
+        {"det 2^-51 is inverted", {0x1p-51, 1, 1, 1}, true, {0x1p+51, 1, 1, 1}},
+        {"det 2^-23 is inverted", {0x1p-23, 1, 1, 1}, true, {0x1p+23, 1, 1, 1}},
+        {"diag 1e-3", {1e-3, 1e-3, 1e-3, 1}, true,
+         {0x1.f3fffffffffffp+9, 0x1.f3fffffffffffp+9, 0x1.f3fffffffffffp+9, 0x1.fffffffffffffp-1}},
+        {"diag 1e-2", {1e-2, 1e-2, 1e-2, 1}, true, {100, 100, 100, 1}},
+        {"diag 1e30", {1e30, 1e30, 1, 1}, true, {0x1.4484bfeebc29fp-100, 0x1.4484bfeebc29fp-100, 1, 1}},
+    };
 };
 
 template <class S>
 using DeterminantInverse = TwinTest<S>;
 TYPED_TEST_SUITE(DeterminantInverse, Precisions, TwinNames);
 
-// Each row: a matrix, its determinant and its inverse, bit for bit.
+// Each row: a matrix, its determinant and its inverse, bit for bit, into a
+// separate output and in place.
 TYPED_TEST(DeterminantInverse, KnownMatrices) {
     using S = TypeParam;
-    using Ops = Twin<S>;
+    using Op = Operations<S>;
     using D = Data<S>;
     const S z = -0.0;
     const struct {
         const char* name;
-        typename Ops::Mat m;
+        Mat<S> m;
         S det;
-        typename Ops::Mat inverse;
+        Mat<S> inverse;
     } rows[] = {
-        {"identity", Ops::Identity(), 1, Ops::Identity()},
+        {"identity", Twin<S>::Identity(), 1, Twin<S>::Identity()},
         {"dense matrix", D::dense, D::denseDet, D::denseInverse},
         {"products are rounded before they are subtracted", D::fused, D::fusedDet, D::fusedInverse},
         // Rows 0 and 1 of the identity swapped: det -1, and the inverse is the
@@ -97,93 +121,53 @@ TYPED_TEST(DeterminantInverse, KnownMatrices) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         S det = NAN;
-        ASSERT_EQ(Ops::Determinant(this->object.get(), row.m, &det), KX::SUCCESS);
+        ASSERT_EQ(Call(this->object.get(), Op::Determinant, row.m, &det), KX::SUCCESS);
         EXPECT_TRUE(SameBits(det, row.det));
-        auto out = Ops::Sentinel();
-        ASSERT_EQ(Ops::Invert(this->object.get(), row.m, &out), KX::SUCCESS);
+        auto out = Twin<S>::Sentinel();
+        ASSERT_EQ(Call(this->object.get(), Op::Invert, row.m, &out), KX::SUCCESS);
         EXPECT_TRUE(SameBits(out, row.inverse));
+        // The output may name the input.
+        Mat<S> inPlace = row.m;
+        ASSERT_EQ(Call(this->object.get(), Op::Invert, inPlace, &inPlace), KX::SUCCESS);
+        EXPECT_TRUE(SameBits(inPlace, row.inverse)) << "in place";
     }
-}
-
-TYPED_TEST(DeterminantInverse, InPlace) {
-    using Ops = Twin<TypeParam>;
-    using D = Data<TypeParam>;
-    auto m = D::dense;
-    ASSERT_EQ(Ops::Invert(this->object.get(), m, &m), KX::SUCCESS);
-    EXPECT_TRUE(SameBits(m, D::denseInverse));
 }
 
 TYPED_TEST(DeterminantInverse, EqualRowsGiveZeroAndAreRefused) {
     using S = TypeParam;
-    using Ops = Twin<S>;
-    const typename Ops::Mat rows[] = {
+    using Op = Operations<S>;
+    const Mat<S> rows[] = {
         MatOf<S>({1, 2, 3, 4, 1, 2, 3, 4, 5, 6, 7, 8, 9, 1, 2, 3}),  // rows 0 and 1 equal
         MatOf<S>({1, 2, 3, 4, 5, 6, 7, 9, 5, 6, 7, 8, 5, 6, 7, 8}),  // rows 2 and 3 equal
     };
     for (const auto& m : rows) {
         S det = NAN;
-        ASSERT_EQ(Ops::Determinant(this->object.get(), m, &det), KX::SUCCESS);
+        ASSERT_EQ(Call(this->object.get(), Op::Determinant, m, &det), KX::SUCCESS);
         EXPECT_TRUE(SameBits(det, S(0)));
-        auto out = Ops::Sentinel();
-        EXPECT_EQ(Ops::Invert(this->object.get(), m, &out), KX::FAILURE);
-        EXPECT_TRUE(SameBits(out, Ops::Sentinel()));
+        auto out = Twin<S>::Sentinel();
+        EXPECT_EQ(Call(this->object.get(), Op::Invert, m, &out), KX::FAILURE);
+        EXPECT_TRUE(SameBits(out, Twin<S>::Sentinel()));
     }
 }
-
-// The refusal threshold is absolute and inclusive, and belongs to the
-// operation's own precision.
-template <class S>
-struct ThresholdRow {
-    const char* name;
-    S diagonal[4];
-    bool invertible;
-    S inverse[4];  // the inverse's diagonal
-};
-
-template <class S>
-struct Thresholds;
-
-template <>
-struct Thresholds<float> {
-    static constexpr ThresholdRow<float> rows[] = {
-        {"det 2^-23 is refused", {0x1p-23f, 1, 1, 1}, false, {}},
-        {"det 2^-22 is inverted", {0x1p-22f, 1, 1, 1}, true, {0x1p+22f, 1, 1, 1}},
-        {"diag 1e-3: det ~1e-9 is refused", {0x1.0624dep-10f, 0x1.0624dep-10f, 0x1.0624dep-10f, 1}, false, {}},
-        {"diag 1e-2", {0x1.47ae14p-7f, 0x1.47ae14p-7f, 0x1.47ae14p-7f, 1}, true, {100, 100, 100, 1}},
-        {"det overflows to infinity: refused", {1e30f, 1e30f, 1, 1}, false, {}},
-    };
-};
-
-template <>
-struct Thresholds<double> {
-    static constexpr ThresholdRow<double> rows[] = {
-        {"det 2^-52 is refused", {0x1p-52, 1, 1, 1}, false, {}},
-        {"det 2^-51 is inverted", {0x1p-51, 1, 1, 1}, true, {0x1p+51, 1, 1, 1}},
-        {"det 2^-23 is inverted", {0x1p-23, 1, 1, 1}, true, {0x1p+23, 1, 1, 1}},
-        {"diag 1e-3", {1e-3, 1e-3, 1e-3, 1}, true,
-         {0x1.f3fffffffffffp+9, 0x1.f3fffffffffffp+9, 0x1.f3fffffffffffp+9, 0x1.fffffffffffffp-1}},
-        {"diag 1e-2", {1e-2, 1e-2, 1e-2, 1}, true, {100, 100, 100, 1}},
-        {"diag 1e30", {1e30, 1e30, 1, 1}, true, {0x1.4484bfeebc29fp-100, 0x1.4484bfeebc29fp-100, 1, 1}},
-    };
-};
 
 template <class S>
 using DeterminantInverseThreshold = TwinTest<S>;
 TYPED_TEST_SUITE(DeterminantInverseThreshold, Precisions, TwinNames);
 
-// Inverts diag(row): a refusal leaves the sentinel; an inverse has the
-// row's diagonal and +0 everywhere else.
+// The refusal threshold is absolute and inclusive, and belongs to the
+// operation's own precision. A refusal leaves the sentinel; an inverse has
+// +0 off the diagonal.
 TYPED_TEST(DeterminantInverseThreshold, InvertsAboveAndRefusesAtOrBelowEpsilon) {
     using S = TypeParam;
-    using Ops = Twin<S>;
-    for (const ThresholdRow<S>& row : Thresholds<S>::rows) {
+    using Op = Operations<S>;
+    for (const ThresholdRow<S>& row : Data<S>::thresholds) {
         SCOPED_TRACE(row.name);
         const S* d = row.diagonal;
-        auto out = Ops::Sentinel();
-        const KX::KReturn result = Ops::Invert(this->object.get(), Diagonal<S>(d[0], d[1], d[2], d[3]), &out);
+        auto out = Twin<S>::Sentinel();
+        const KX::KReturn result = Call(this->object.get(), Op::Invert, Diagonal<S>(d[0], d[1], d[2], d[3]), &out);
         if (!row.invertible) {
             EXPECT_EQ(result, KX::FAILURE);
-            EXPECT_TRUE(SameBits(out, Ops::Sentinel()));
+            EXPECT_TRUE(SameBits(out, Twin<S>::Sentinel()));
             continue;
         }
         ASSERT_EQ(result, KX::SUCCESS);
@@ -203,32 +187,32 @@ TEST(DeterminantInverseThreshold, OverflowedDeterminantIsInfinity) {
 // A NaN determinant is not "nearly 0": the inverse is written, all NaN.
 TYPED_TEST(DeterminantInverse, NaNSpreadsThroughBoth) {
     using S = TypeParam;
-    using Ops = Twin<S>;
+    using Op = Operations<S>;
     auto m = Data<S>::dense;
     m.e[0] = NAN;
     S det = 0;
-    ASSERT_EQ(Ops::Determinant(this->object.get(), m, &det), KX::SUCCESS);
+    ASSERT_EQ(Call(this->object.get(), Op::Determinant, m, &det), KX::SUCCESS);
     EXPECT_TRUE(std::isnan(det));
-    auto out = Ops::Sentinel();
-    ASSERT_EQ(Ops::Invert(this->object.get(), m, &out), KX::SUCCESS);
+    auto out = Twin<S>::Sentinel();
+    ASSERT_EQ(Call(this->object.get(), Op::Invert, m, &out), KX::SUCCESS);
     for (int i = 0; i < 16; ++i) {
         EXPECT_TRUE(std::isnan(out.e[i])) << "element " << i;
-        EXPECT_NE(Bits(out.e[i]), Bits(Ops::Sentinel().e[i])) << "element " << i << " not written";
+        EXPECT_NE(Bits(out.e[i]), Bits(Twin<S>::Sentinel().e[i])) << "element " << i << " not written";
     }
 }
 
 // m x m^-1 and m^-1 x m are the identity to rounding.
 TYPED_TEST(DeterminantInverse, InverseTimesMatrixIsIdentityToRounding) {
     using S = TypeParam;
-    using Ops = Twin<S>;
+    using Op = Operations<S>;
     using D = Data<S>;
-    typename Ops::Mat inverse, left, right;
-    ASSERT_EQ(Ops::Invert(this->object.get(), D::dense, &inverse), KX::SUCCESS);
-    ASSERT_EQ(Ops::Multiply(this->object.get(), D::dense, inverse, &left), KX::SUCCESS);
-    ASSERT_EQ(Ops::Multiply(this->object.get(), inverse, D::dense, &right), KX::SUCCESS);
+    Mat<S> inverse, left, right;
+    ASSERT_EQ(Call(this->object.get(), Op::Invert, D::dense, &inverse), KX::SUCCESS);
+    ASSERT_EQ(Call(this->object.get(), Op::Multiply, D::dense, inverse, &left), KX::SUCCESS);
+    ASSERT_EQ(Call(this->object.get(), Op::Multiply, inverse, D::dense, &right), KX::SUCCESS);
     for (int i = 0; i < 16; ++i) {
-        EXPECT_NEAR(left.e[i], Ops::Identity().e[i], D::tolerance) << "m x inverse, element " << i;
-        EXPECT_NEAR(right.e[i], Ops::Identity().e[i], D::tolerance) << "inverse x m, element " << i;
+        EXPECT_NEAR(left.e[i], Twin<S>::Identity().e[i], D::tolerance) << "m x inverse, element " << i;
+        EXPECT_NEAR(right.e[i], Twin<S>::Identity().e[i], D::tolerance) << "inverse x m, element " << i;
     }
 }
 
