@@ -139,7 +139,7 @@ TYPED_TEST(ElementWise, SubtractTakesTheSecondFromTheFirst) {
     out = Twin<S>::Sentinel();
     ASSERT_EQ(Call(this->object.get(), Op::Subtract, Twin<S>::Zero(), Twin<S>::Identity(), &out), KX::SUCCESS);
     // 0 - 0 is +0 in the default rounding mode.
-    EXPECT_TRUE(SameBits(out, Diagonal<TypeParam>(-1, -1, -1, -1)));
+    EXPECT_TRUE(SameBits(out, Diagonal<S>(-1, -1, -1, -1)));
 }
 
 TYPED_TEST(ElementWise, MultiplyByScalarKeepsTheSignsOfZeros) {
@@ -181,7 +181,7 @@ TYPED_TEST(ElementWise, MakeIdentityWritesAllSixteenElements) {
     using Op = Operations<S>;
     Mat<S> out = Twin<S>::Sentinel();
     ASSERT_EQ(Call(this->object.get(), Op::Identity, &out), KX::SUCCESS);
-    EXPECT_TRUE(SameBits(out, Diagonal<TypeParam>(1, 1, 1, 1)));  // +0 off the diagonal
+    EXPECT_TRUE(SameBits(out, Diagonal<S>(1, 1, 1, 1)));  // +0 off the diagonal
 }
 
 // ((b - a) * t) + a, element by element.
@@ -226,31 +226,31 @@ TYPED_TEST(ElementWise, LerpFollowsDifferenceProductSum) {
 TYPED_TEST(ElementWise, OutputMayNameAnInput) {
     using S = TypeParam;
     using Op = Operations<S>;
-    using Mat = Mat<S>;
+    using M = Mat<S>;
     KMatrix* o = this->object.get();
-    const Mat a = MatOf<S>({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
-    const Mat b = MatOf<S>({0.5, -1, 0.25, 8, 3, -7, 1, 0, 2, 2, -3, 5, 0.125, 6, -9, 4});
+    const M a = MatOf<S>({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
+    const M b = MatOf<S>({0.5, -1, 0.25, 8, 3, -7, 1, 0, 2, 2, -3, 5, 0.125, 6, -9, 4});
     struct Case {
         const char* name;
-        KX::KReturn (*call)(KMatrix*, const Mat&, const Mat&, Mat*);
+        KX::KReturn (*call)(KMatrix*, const M&, const M&, M*);
         bool intoFirst;
     };
     const Case cases[] = {
-        {"add into a", [](KMatrix* x, const Mat& p, const Mat& q, Mat* r) { return Call(x, Op::Add, p, q, r); }, true},
-        {"add into b", [](KMatrix* x, const Mat& p, const Mat& q, Mat* r) { return Call(x, Op::Add, p, q, r); }, false},
-        {"subtract into a", [](KMatrix* x, const Mat& p, const Mat& q, Mat* r) { return Call(x, Op::Subtract, p, q, r); }, true},
-        {"subtract into b", [](KMatrix* x, const Mat& p, const Mat& q, Mat* r) { return Call(x, Op::Subtract, p, q, r); }, false},
-        {"lerp into a", [](KMatrix* x, const Mat& p, const Mat& q, Mat* r) { return Call(x, Op::Lerp, p, q, 0.25, r); }, true},
-        {"lerp into b", [](KMatrix* x, const Mat& p, const Mat& q, Mat* r) { return Call(x, Op::Lerp, p, q, 0.25, r); }, false},
-        {"scale into m", [](KMatrix* x, const Mat& p, const Mat&, Mat* r) { return Call(x, Op::Scale, p, -3, r); }, true},
-        {"transpose into m", [](KMatrix* x, const Mat& p, const Mat&, Mat* r) { return Call(x, Op::Transpose, p, r); }, true},
+        {"add into a", [](KMatrix* x, const M& p, const M& q, M* r) { return Call(x, Op::Add, p, q, r); }, true},
+        {"add into b", [](KMatrix* x, const M& p, const M& q, M* r) { return Call(x, Op::Add, p, q, r); }, false},
+        {"subtract into a", [](KMatrix* x, const M& p, const M& q, M* r) { return Call(x, Op::Subtract, p, q, r); }, true},
+        {"subtract into b", [](KMatrix* x, const M& p, const M& q, M* r) { return Call(x, Op::Subtract, p, q, r); }, false},
+        {"lerp into a", [](KMatrix* x, const M& p, const M& q, M* r) { return Call(x, Op::Lerp, p, q, 0.25, r); }, true},
+        {"lerp into b", [](KMatrix* x, const M& p, const M& q, M* r) { return Call(x, Op::Lerp, p, q, 0.25, r); }, false},
+        {"scale into m", [](KMatrix* x, const M& p, const M&, M* r) { return Call(x, Op::Scale, p, -3, r); }, true},
+        {"transpose into m", [](KMatrix* x, const M& p, const M&, M* r) { return Call(x, Op::Transpose, p, r); }, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Mat separate = Twin<S>::Sentinel();
+        M separate = Twin<S>::Sentinel();
         ASSERT_EQ(c.call(o, a, b, &separate), KX::SUCCESS);
-        Mat p = a, q = b;
-        Mat& target = c.intoFirst ? p : q;
+        M p = a, q = b;
+        M& target = c.intoFirst ? p : q;
         ASSERT_EQ(c.call(o, p, q, &target), KX::SUCCESS);
         EXPECT_TRUE(SameBits(target, separate));
     }
