@@ -71,20 +71,10 @@ struct Data<float> {
     static constexpr KMat4F halfTurnYz{{-1, 0, 0, 0, 0, -0x1.1eb852p-2f, 0x1.eb851ep-1f, 0, 0, 0x1.eb851ep-1f,
                                         0x1.1eb852p-2f, 0, 0, 0, 0, 1}};
 
-    // A mirroring divides column 0 by -sx; the zeros there become -0, and a
-    // difference such as r[4] - r[1] = -0 - +0 keeps the sign.
     static inline const RotationRow<float> rotation[] = {
-        {"identity", kIdentityF, {0, 0, 0, 1}},
-        {"uniform scale", Diagonal<float>(2, 2, 2, 1), {0, 0, 0, 1}},
-        {"translation only", Offsets<float>(), {0, 0, 0, 1}},
         {"last row in the determinant", OffsetsLastRow<float>(), {0, 0, -0.0f, 0x1.6a09e6p-1f}},
-        {"half turn x (case 2)", Diagonal<float>(1, -1, -1, 1), {1, 0, 0, 0}},
-        {"half turn y (case 3)", Diagonal<float>(-1, 1, -1, 1), {0, 1, 0, 0}},
-        {"half turn z (case 4)", Diagonal<float>(-1, -1, 1, 1), {0, 0, 1, 0}},
         // r[0] = r[5] = 0: not strictly greater, so case 3; x = 2k, y = 0.25/k.
         {"tie goes to the later case", Tie<float>(), {0x1.6a09e6p-1f, 0x1.6a09e6p-1f, 0, 0}},
-        {"mirror x", Diagonal<float>(-1, 1, 1, 1), {0, 0, -0.0f, 1}},
-        {"mirror y: half turn about z", Diagonal<float>(1, -1, 1, 1), {0, 0, 1, -0.0f}},
         {"rotated, scaled, translated (case 1)", transform,
          {0x1.999998p-3f, 0x1.999998p-2f, 0x1.999998p-2f, 0x1.99999ap-1f}},
         {"half turn about (0.8,0,0.6) (case 2)", halfTurnXz, {0x1.99999ap-1f, 0, 0x1.333332p-1f, 0}},
@@ -126,17 +116,9 @@ struct Data<double> {
                                         0x1.eb851eb851eb8p-1, 0x1.1eb851eb851ecp-2, 0, 0, 0, 0, 1}};
 
     static inline const RotationRow<double> rotation[] = {
-        {"identity", kIdentityD, {0, 0, 0, 1}},
-        {"uniform scale", Diagonal<double>(2, 2, 2, 1), {0, 0, 0, 1}},
-        {"translation only", Offsets<double>(), {0, 0, 0, 1}},
         {"last row in the determinant", OffsetsLastRow<double>(), {0, 0, -0.0, 0x1.6a09e667f3bcdp-1}},
-        {"half turn x (case 2)", Diagonal<double>(1, -1, -1, 1), {1, 0, 0, 0}},
-        {"half turn y (case 3)", Diagonal<double>(-1, 1, -1, 1), {0, 1, 0, 0}},
-        {"half turn z (case 4)", Diagonal<double>(-1, -1, 1, 1), {0, 0, 1, 0}},
         // In double, 2k and 0.25/k round apart by one unit.
         {"tie goes to the later case", Tie<double>(), {0x1.6a09e667f3bccp-1, 0x1.6a09e667f3bcdp-1, 0, 0}},
-        {"mirror x", Diagonal<double>(-1, 1, 1, 1), {0, 0, -0.0, 1}},
-        {"mirror y: half turn about z", Diagonal<double>(1, -1, 1, 1), {0, 0, 1, -0.0}},
         {"rotated, scaled, translated (case 1)", transform,
          {0x1.999999999999ap-3, 0x1.9999999999998p-2, 0x1.999999999999ap-2, 0x1.999999999999ap-1}},
         {"half turn about (0.8,0,0.6) (case 2)", halfTurnXz, {0x1.999999999999ap-1, 0, 0x1.3333333333333p-1, 0}},
@@ -177,6 +159,25 @@ std::vector<ScaleRow<S>> ScaleRows() {
         {"zero determinant leaves x alone", Diagonal<S>(-2, 3, 4, 0), {2, 3, 4, 0}},
         {"rotated, scaled, translated", Data<S>::transform, {2, 0.5, 3, 0}},
     };
+}
+
+// A mirroring divides column 0 by -sx; the zeros there become -0, and a
+// difference such as r[4] - r[1] = -0 - +0 keeps the sign.
+template <class S>
+std::vector<RotationRow<S>> RotationRows() {
+    const S z = -0.0;
+    return Rows<RotationRow<S>>(
+        {
+            {"identity", Twin<S>::Identity(), {0, 0, 0, 1}},
+            {"uniform scale", Diagonal<S>(2, 2, 2, 1), {0, 0, 0, 1}},
+            {"translation only", Offsets<S>(), {0, 0, 0, 1}},
+            {"half turn x (case 2)", Diagonal<S>(1, -1, -1, 1), {1, 0, 0, 0}},
+            {"half turn y (case 3)", Diagonal<S>(-1, 1, -1, 1), {0, 1, 0, 0}},
+            {"half turn z (case 4)", Diagonal<S>(-1, -1, 1, 1), {0, 0, 1, 0}},
+            {"mirror x", Diagonal<S>(-1, 1, 1, 1), {0, 0, z, 1}},
+            {"mirror y: half turn about z", Diagonal<S>(1, -1, 1, 1), {0, 0, 1, z}},
+        },
+        Data<S>::rotation);
 }
 
 template <class S>
@@ -225,7 +226,7 @@ TYPED_TEST(Decomposition, Scale) {
 
 TYPED_TEST(Decomposition, Rotation) {
     using S = TypeParam;
-    for (const RotationRow<S>& row : Data<S>::rotation) {
+    for (const RotationRow<S>& row : RotationRows<S>()) {
         SCOPED_TRACE(row.name);
         Quat<S> out = SentinelQuat<S>();
         ASSERT_EQ(Call(this->object.get(), Operations<S>::ExtractRotation, row.m, &out), KX::SUCCESS);

@@ -71,17 +71,7 @@ template <>
 struct Data<float> {
     static constexpr float nan = kNaN<float>;
 
-    // Quaternion matrix: no trig, every element exact.
     static inline const QuatRow<float> quaternion[] = {
-        {"unit w", {0, 0, 0, 1}, kIdentityF},
-        {"zero quaternion", {0, 0, 0, 0}, kIdentityF},
-        {"scalar only, negative", {0, 0, 0, -3}, kIdentityF},
-        {"half turn about x", {1, 0, 0, 0}, {{1, 0, 0, 0, 0, -1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1}}},
-        // Not normalised: xx = (2*2)*2 = 8, so e[5] = e[10] = 1 - 8.
-        {"(2,0,0,0) not normalised", {2, 0, 0, 0}, {{1, 0, 0, 0, 0, -7, 0, 0, 0, 0, -7, 0, 0, 0, 0, 1}}},
-        // Every element distinct: pins each product to its place.
-        {"(1,2,3,4) placement", {1, 2, 3, 4},
-         {{-25, -20, 22, 0, 28, -19, 4, 0, -10, 20, -9, 0, 0, 0, 0, 1}}},
         // e[10] = (1 - xx) - yy; 1 - (xx + yy) would round to ...ccccp-1.
         {"rounding order", {0.1f, 0.2f, 0.3f, 0.9f},
          {{0x1.7ae148p-1f, -0x1p-1f, 0x1.ae147ap-2f, 0, 0x1.28f5c4p-1f, 0x1.99999ap-1f, -0x1.eb8518p-5f, 0,
@@ -175,13 +165,6 @@ struct Data<double> {
     static constexpr double nan = kNaN<double>;
 
     static inline const QuatRow<double> quaternion[] = {
-        {"unit w", {0, 0, 0, 1}, kIdentityD},
-        {"zero quaternion", {0, 0, 0, 0}, kIdentityD},
-        {"scalar only, negative", {0, 0, 0, -3}, kIdentityD},
-        {"half turn about x", {1, 0, 0, 0}, {{1, 0, 0, 0, 0, -1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1}}},
-        {"(2,0,0,0) not normalised", {2, 0, 0, 0}, {{1, 0, 0, 0, 0, -7, 0, 0, 0, 0, -7, 0, 0, 0, 0, 1}}},
-        {"(1,2,3,4) placement", {1, 2, 3, 4},
-         {{-25, -20, 22, 0, 28, -19, 4, 0, -10, 20, -9, 0, 0, 0, 0, 1}}},
         {"rounding order", {0.1, 0.2, 0.3, 0.9},
          {{0x1.7ae147ae147aep-1, -0x1p-1, 0x1.ae147ae147ae2p-2, 0, 0x1.28f5c28f5c29p-1, 0x1.999999999999ap-1,
            -0x1.eb851eb851ebcp-5, 0, -0x1.3333333333334p-2, 0x1.3333333333334p-2, 0x1.cccccccccccccp-1, 0, 0,
@@ -269,6 +252,24 @@ struct Data<double> {
     static constexpr double turnTolerance = 1e-15;
 };
 
+// Quaternion matrix: no trig, every element exact.
+template <class S>
+std::vector<QuatRow<S>> QuaternionRows() {
+    return Rows<QuatRow<S>>(
+        {
+            {"unit w", {0, 0, 0, 1}, Twin<S>::Identity()},
+            {"zero quaternion", {0, 0, 0, 0}, Twin<S>::Identity()},
+            {"scalar only, negative", {0, 0, 0, -3}, Twin<S>::Identity()},
+            {"half turn about x", {1, 0, 0, 0}, Diagonal<S>(1, -1, -1, 1)},
+            // Not normalised: xx = (2*2)*2 = 8, so e[5] = e[10] = 1 - 8.
+            {"(2,0,0,0) not normalised", {2, 0, 0, 0}, Diagonal<S>(1, -7, -7, 1)},
+            // Every element distinct: pins each product to its place.
+            {"(1,2,3,4) placement", {1, 2, 3, 4},
+             MatOf<S>({-25, -20, 22, 0, 28, -19, 4, 0, -10, 20, -9, 0, 0, 0, 0, 1})},
+        },
+        Data<S>::quaternion);
+}
+
 template <class S>
 using Rotations = TwinTest<S>;
 TYPED_TEST_SUITE(Rotations, Precisions, TwinNames);
@@ -282,7 +283,7 @@ TYPED_TEST_SUITE(TrigRotations, Precisions, TwinNames);
 
 TYPED_TEST(Rotations, MatrixFromQuaternion) {
     using S = TypeParam;
-    for (const QuatRow<S>& row : Data<S>::quaternion) {
+    for (const QuatRow<S>& row : QuaternionRows<S>()) {
         SCOPED_TRACE(row.name);
         Mat<S> out = Twin<S>::Sentinel();
         ASSERT_EQ(Call(this->object.get(), Operations<S>::FromQuaternion, row.q, &out), KX::SUCCESS);

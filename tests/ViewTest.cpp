@@ -29,19 +29,6 @@ template <>
 struct Data<float> {
     static constexpr float nan = kNaN<float>;
     static inline const LookAtRow<float> lookAt[] = {
-        {"at the origin looking along +z", {0, 0, 0, nan}, {0, 0, 1, nan}, {0, 1, 0, nan},
-         {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -0.0f, -0.0f, -0.0f, 1}}},
-        {"eye moved", {1, 2, 3, nan}, {1, 2, 4, nan}, {0, 1, 0, nan},
-         {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -1, -2, -3, 1}}},
-        // up need be neither unit length nor perpendicular to the view.
-        {"long, slanted up", {1, 2, 3, nan}, {1, 2, 13, nan}, {0, 5, 1, nan},
-         {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -1, -2, -3, 1}}},
-        // camUp.x = 0 * -1 - 1 * 0 = -0.
-        {"looking along +x", {0, 0, 0, nan}, {1, 0, 0, nan}, {0, 1, 0, nan},
-         {{0, -0.0f, 1, 0, 0, 1, 0, 0, -1, 0, 0, 0, -0.0f, -0.0f, -0.0f, 1}}},
-        // 2e-7 is farther than FLT_EPSILON.
-        {"target 2e-7 away", {0, 0, 0, nan}, {2e-7f, 0, 0, nan}, {0, 1, 0, nan},
-         {{0, -0.0f, 1, 0, 0, 1, 0, 0, -1, 0, 0, 0, -0.0f, -0.0f, -0.0f, 1}}},
         {"general", {1, 2, 3, nan}, {4, -5, 6, nan}, {0, 1, 0, nan},
          {{0x1.6a09e6p-1f, 0x1.359c46p-1f, 0x1.774df8p-2f, 0, 0, 0x1.096162p-1f, -0x1.b5daf6p-1f, 0,
            -0x1.6a09e6p-1f, 0x1.359c46p-1f, 0x1.774df8p-2f, 0, 0x1.6a09e4p+0f, -0x1.ba4cf6p+1f, 0x1.f467fp-3f, 1}}},
@@ -57,16 +44,6 @@ template <>
 struct Data<double> {
     static constexpr double nan = kNaN<double>;
     static inline const LookAtRow<double> lookAt[] = {
-        {"at the origin looking along +z", {0, 0, 0, nan}, {0, 0, 1, nan}, {0, 1, 0, nan},
-         {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -0.0, -0.0, -0.0, 1}}},
-        {"eye moved", {1, 2, 3, nan}, {1, 2, 4, nan}, {0, 1, 0, nan},
-         {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -1, -2, -3, 1}}},
-        {"long, slanted up", {1, 2, 3, nan}, {1, 2, 13, nan}, {0, 5, 1, nan},
-         {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -1, -2, -3, 1}}},
-        {"looking along +x", {0, 0, 0, nan}, {1, 0, 0, nan}, {0, 1, 0, nan},
-         {{0, -0.0, 1, 0, 0, 1, 0, 0, -1, 0, 0, 0, -0.0, -0.0, -0.0, 1}}},
-        {"target 2e-7 away", {0, 0, 0, nan}, {2e-7, 0, 0, nan}, {0, 1, 0, nan},
-         {{0, -0.0, 1, 0, 0, 1, 0, 0, -1, 0, 0, 0, -0.0, -0.0, -0.0, 1}}},
         {"general", {1, 2, 3, nan}, {4, -5, 6, nan}, {0, 1, 0, nan},
          {{0x1.6a09e667f3bccp-1, 0x1.359c460a495a2p-1, 0x1.774df5e0f8499p-2, 0, 0, 0x1.0961609b1a4d4p-1,
            -0x1.b5daf43121ab2p-1, 0, -0x1.6a09e667f3bccp-1, 0x1.359c460a495a2p-1, 0x1.774df5e0f8499p-2, 0,
@@ -80,12 +57,34 @@ struct Data<double> {
 };
 
 template <class S>
+std::vector<LookAtRow<S>> LookAtRows() {
+    const S nan = kNaN<S>, z = -0.0;
+    return Rows<LookAtRow<S>>(
+        {
+            {"at the origin looking along +z", {0, 0, 0, nan}, {0, 0, 1, nan}, {0, 1, 0, nan},
+             MatOf<S>({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, z, z, z, 1})},
+            {"eye moved", {1, 2, 3, nan}, {1, 2, 4, nan}, {0, 1, 0, nan},
+             MatOf<S>({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -1, -2, -3, 1})},
+            // up need be neither unit length nor perpendicular to the view.
+            {"long, slanted up", {1, 2, 3, nan}, {1, 2, 13, nan}, {0, 5, 1, nan},
+             MatOf<S>({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -1, -2, -3, 1})},
+            // camUp.x = 0 * -1 - 1 * 0 = -0.
+            {"looking along +x", {0, 0, 0, nan}, {1, 0, 0, nan}, {0, 1, 0, nan},
+             MatOf<S>({0, z, 1, 0, 0, 1, 0, 0, -1, 0, 0, 0, z, z, z, 1})},
+            // 2e-7 is farther than FLT_EPSILON.
+            {"target 2e-7 away", {0, 0, 0, nan}, {2e-7, 0, 0, nan}, {0, 1, 0, nan},
+             MatOf<S>({0, z, 1, 0, 0, 1, 0, 0, -1, 0, 0, 0, z, z, z, 1})},
+        },
+        Data<S>::lookAt);
+}
+
+template <class S>
 using View = TwinTest<S>;
 TYPED_TEST_SUITE(View, Precisions, TwinNames);
 
 TYPED_TEST(View, LookAt) {
     using S = TypeParam;
-    for (const LookAtRow<S>& row : Data<S>::lookAt) {
+    for (const LookAtRow<S>& row : LookAtRows<S>()) {
         SCOPED_TRACE(row.name);
         auto out = Twin<S>::Sentinel();
         ASSERT_EQ(Call(this->object.get(), Operations<S>::LookAt, row.eye, row.target, row.up, &out), KX::SUCCESS);
@@ -99,7 +98,7 @@ TYPED_TEST(View, EyeAndTargetLandOnTheAxis) {
     using S = TypeParam;
     using Ops = Twin<S>;
     KMatrix* o = this->object.get();
-    for (const LookAtRow<S>& row : Data<S>::lookAt) {
+    for (const LookAtRow<S>& row : LookAtRows<S>()) {
         SCOPED_TRACE(row.name);
         const double dx = double{row.target.x} - row.eye.x, dy = double{row.target.y} - row.eye.y,
                      dz = double{row.target.z} - row.eye.z;

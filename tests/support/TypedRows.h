@@ -4,7 +4,9 @@
 // table per precision (a Data<S> in the test file) where they differ.
 #pragma once
 
+#include <cstddef>
 #include <limits>
+#include <vector>
 
 #include "Operations.h"
 #include "Twins.h"
@@ -30,6 +32,14 @@ template <class S>
 inline constexpr S kNaN = std::numeric_limits<S>::quiet_NaN();
 template <class S>
 inline constexpr S kInf = std::numeric_limits<S>::infinity();
+
+// The rows of one operation: those whose expected bits agree in both
+// precisions, then the precision's own.
+template <class Row, std::size_t N>
+std::vector<Row> Rows(std::vector<Row> shared, const Row (&own)[N]) {
+    shared.insert(shared.end(), own, own + N);
+    return shared;
+}
 
 // A vector or quaternion with the matrix sentinel's NaN in every lane.
 template <class S>
