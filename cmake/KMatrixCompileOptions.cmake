@@ -75,6 +75,22 @@ set(KMATRIX_LIBRARY_CODE_OPTIONS -fno-exceptions -fno-rtti)
 if(WIN32)
   list(APPEND KMATRIX_LIBRARY_CODE_OPTIONS -fno-asynchronous-unwind-tables)
 endif()
+# The sanitizer builds (the asan and tsan presets) instrument every target
+# through CMAKE_CXX_FLAGS, so that the hosts the package tests build get the
+# sanitizer's runtime too. "address" is AddressSanitizer with
+# UndefinedBehaviorSanitizer, stopping at the first report, with whole stacks;
+# the fuzzer puts the same set on its own targets.
+set(KMATRIX_SANITIZER "" CACHE STRING "Sanitizer for every target: address (with undefined) or thread; empty for none")
+set_property(CACHE KMATRIX_SANITIZER PROPERTY STRINGS "" address thread)
+set(KMATRIX_SANITIZER_FLAGS_address -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+set(KMATRIX_SANITIZER_FLAGS_thread -fsanitize=thread)
+if(KMATRIX_SANITIZER)
+  if(NOT DEFINED KMATRIX_SANITIZER_FLAGS_${KMATRIX_SANITIZER})
+    message(FATAL_ERROR "KMATRIX_SANITIZER is '${KMATRIX_SANITIZER}'; it takes address or thread")
+  endif()
+  list(JOIN KMATRIX_SANITIZER_FLAGS_${KMATRIX_SANITIZER} " " sanitizer_flags)
+  string(APPEND CMAKE_CXX_FLAGS " ${sanitizer_flags}")
+endif()
 # UndefinedBehaviorSanitizer's vptr check finds an object's dynamic type
 # through its RTTI, which the library's object has none of, so every call a
 # host makes on it would be reported. With UBSan in the flags the check is

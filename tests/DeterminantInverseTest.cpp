@@ -6,11 +6,20 @@
 // Expected bits: that formula evaluated with rounding after every step.
 #include <cmath>
 
-#include "Twins.h"
+#include "TypedRows.h"
 
 using namespace kmtest;
 
 namespace {
+
+// diag(diagonal) is refused, or inverted to diag(inverse).
+template <class S>
+struct ThresholdRow {
+    const char* name;
+    S diagonal[4];
+    bool invertible;
+    S inverse[4];
+};
 
 template <class S>
 struct Data;
@@ -36,8 +45,14 @@ struct Data<float> {
                                           0x1.3ef748p-1f, 0x1.3fdcf6p-3f, -0x1.adebd6p-4f, -0x1.66dda4p-3f}};
     // 1 / 3 rounded, then times -5: not the rounded -5 / 3 (-0x1.aaaaaap+0).
     static constexpr float minusFiveThirds = -0x1.aaaaacp+0f, third = 0x1.555556p-2f;
-    static constexpr float epsilon = 0x1p-23f;
     static constexpr float tolerance = 1e-5f;
+    static constexpr ThresholdRow<float> thresholds[] = {
+        {"det 2^-23 is refused", {0x1p-23f, 1, 1, 1}, false, {}},
+        {"det 2^-22 is inverted", {0x1p-22f, 1, 1, 1}, true, {0x1p+22f, 1, 1, 1}},
+        {"diag 1e-3: det ~1e-9 is refused", {0x1.0624dep-10f, 0x1.0624dep-10f, 0x1.0624dep-10f, 1}, false, {}},
+        {"diag 1e-2", {0x1.47ae14p-7f, 0x1.47ae14p-7f, 0x1.47ae14p-7f, 1}, true, {100, 100, 100, 1}},
+        {"det overflows to infinity: refused", {1e30f, 1e30f, 1, 1}, false, {}},
+    };
 };
 
 template <>
@@ -60,171 +75,105 @@ struct Data<double> {
         0x1.09c35303934e3p-4, 0x1.0ae3c990b0b33p-6, 0x1.77da216402d6p-3, -0x1.c2b93c7dedc83p-6,
         0x1.3ef747f79b5dbp-1, 0x1.3fdcf48881f3bp-3, -0x1.adebd26fa0d1dp-4, -0x1.66dda2684a684p-3}};
     static constexpr double minusFiveThirds = -0x1.aaaaaaaaaaaaap+0, third = 0x1.5555555555555p-2;
-    static constexpr double epsilon = 0x1p-52;
     static constexpr double tolerance = 1e-13;
+static constexpr ThresholdRow<double> thresholds[] = {
+        {"det 2^-52 is refused", {0x1p-52, 1, 1, 1}, false, {}},
+        {"det 2^-51 is inverted", {0x1p-51, 1, 1, 1}, true, {0x1p+51, 1, 1, 1}},
+        {"det 2^-23 is inverted", {0x1p-23, 1, 1, 1}, true, {0x1p+23, 1, 1, 1}},
+        {"diag 1e-3", {1e-3, 1e-3, 1e-3, 1}, true,
+         {0x1.f3fffffffffffp+9, 0x1.f3fffffffffffp+9, 0x1.f3fffffffffffp+9, 0x1.fffffffffffffp-1}},
+        {"diag 1e-2", {1e-2, 1e-2, 1e-2, 1}, true, {100, 100, 100, 1}},
+        {"diag 1e30", {1e30, 1e30, 1, 1}, true, {0x1.4484bfeebc29fp-100, 0x1.4484bfeebc29fp-100, 1, 1}},
+    };
 };
 
 template <class S>
 using DeterminantInverse = TwinTest<S>;
 TYPED_TEST_SUITE(DeterminantInverse, Precisions, TwinNames);
 
-TYPED_TEST(DeterminantInverse, Identity) {
+// Each row: a matrix, its determinant and its inverse, bit for bit, into a
+// separate output and in place.
+TYPED_TEST(DeterminantInverse, KnownMatrices) {
     using S = TypeParam;
-    using Ops = Twin<S>;
-    S det = NAN;
-    ASSERT_EQ(Ops::Determinant(this->object.get(), Ops::Identity(), &det), KX::SUCCESS);
-    EXPECT_TRUE(SameBits(det, S(1)));
-    auto out = Ops::Sentinel();
-    ASSERT_EQ(Ops::Invert(this->object.get(), Ops::Identity(), &out), KX::SUCCESS);
-    EXPECT_TRUE(SameBits(out, Ops::Identity()));
-}
-
-TYPED_TEST(DeterminantInverse, DenseMatrix) {
-    using S = TypeParam;
-    using Ops = Twin<S>;
+    using Op = Operations<S>;
     using D = Data<S>;
-    S det = NAN;
-    ASSERT_EQ(Ops::Determinant(this->object.get(), D::dense, &det), KX::SUCCESS);
-    EXPECT_TRUE(SameBits(det, D::denseDet));
-    auto out = Ops::Sentinel();
-    ASSERT_EQ(Ops::Invert(this->object.get(), D::dense, &out), KX::SUCCESS);
-    EXPECT_TRUE(SameBits(out, D::denseInverse));
-}
-
-TYPED_TEST(DeterminantInverse, ProductsAreRoundedBeforeTheyAreSubtracted) {
-    using S = TypeParam;
-    using Ops = Twin<S>;
-    using D = Data<S>;
-    S det = NAN;
-    ASSERT_EQ(Ops::Determinant(this->object.get(), D::fused, &det), KX::SUCCESS);
-    EXPECT_TRUE(SameBits(det, D::fusedDet));
-    auto out = Ops::Sentinel();
-    ASSERT_EQ(Ops::Invert(this->object.get(), D::fused, &out), KX::SUCCESS);
-    EXPECT_TRUE(SameBits(out, D::fusedInverse));
-}
-
-// Swapping rows 0 and 1 of the identity: det -1, and the inverse is the
-// matrix itself with every zero as -0 (adjugate zeros times 1 / -1).
-TYPED_TEST(DeterminantInverse, RowSwapIsItsOwnInverseWithNegativeZeros) {
-    using S = TypeParam;
-    using Ops = Twin<S>;
-    const auto swap = MatOf<S>({0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
-    S det = NAN;
-    ASSERT_EQ(Ops::Determinant(this->object.get(), swap, &det), KX::SUCCESS);
-    EXPECT_TRUE(SameBits(det, S(-1)));
-    auto out = Ops::Sentinel();
-    ASSERT_EQ(Ops::Invert(this->object.get(), swap, &out), KX::SUCCESS);
     const S z = -0.0;
-    EXPECT_TRUE(SameBits(out, MatOf<S>({z, 1, z, z, 1, z, z, z, z, z, 1, z, z, z, z, 1})));
-}
-
-// Rows (1, 5, 0, 0), (0, 3, 0, 0), then the identity's: e[1] is -5 times the
-// rounded 1/3.
-TYPED_TEST(DeterminantInverse, ScalesByTheReciprocalInsteadOfDividing) {
-    using S = TypeParam;
-    using Ops = Twin<S>;
-    using D = Data<S>;
-    const auto m = MatOf<S>({1, 5, 0, 0, 0, 3, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
-    auto out = Ops::Sentinel();
-    ASSERT_EQ(Ops::Invert(this->object.get(), m, &out), KX::SUCCESS);
-    EXPECT_TRUE(SameBits(out, MatOf<S>({1, D::minusFiveThirds, 0, 0, 0, D::third, 0, 0,
-                                        0, 0, 1, 0, 0, 0, 0, 1})));
-}
-
-TYPED_TEST(DeterminantInverse, InPlace) {
-    using Ops = Twin<TypeParam>;
-    using D = Data<TypeParam>;
-    auto m = D::dense;
-    ASSERT_EQ(Ops::Invert(this->object.get(), m, &m), KX::SUCCESS);
-    EXPECT_TRUE(SameBits(m, D::denseInverse));
+    const struct {
+        const char* name;
+        Mat<S> m;
+        S det;
+        Mat<S> inverse;
+    } rows[] = {
+        {"identity", Twin<S>::Identity(), 1, Twin<S>::Identity()},
+        {"dense matrix", D::dense, D::denseDet, D::denseInverse},
+        {"products are rounded before they are subtracted", D::fused, D::fusedDet, D::fusedInverse},
+        // Rows 0 and 1 of the identity swapped: det -1, and the inverse is the
+        // matrix itself with every zero as -0 (adjugate zeros times 1 / -1).
+        {"row swap is its own inverse, with negative zeros",
+         MatOf<S>({0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}), -1,
+         MatOf<S>({z, 1, z, z, 1, z, z, z, z, z, 1, z, z, z, z, 1})},
+        // Rows (1, 5, 0, 0), (0, 3, 0, 0), then the identity's: e[1] is -5
+        // times the rounded 1/3.
+        {"scales by the reciprocal instead of dividing",
+         MatOf<S>({1, 5, 0, 0, 0, 3, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}), 3,
+         MatOf<S>({1, D::minusFiveThirds, 0, 0, 0, D::third, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1})},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        S det = NAN;
+        ASSERT_EQ(Call(this->object.get(), Op::Determinant, row.m, &det), KX::SUCCESS);
+        EXPECT_TRUE(SameBits(det, row.det));
+        auto out = Twin<S>::Sentinel();
+        ASSERT_EQ(Call(this->object.get(), Op::Invert, row.m, &out), KX::SUCCESS);
+        EXPECT_TRUE(SameBits(out, row.inverse));
+        // The output may name the input.
+        Mat<S> inPlace = row.m;
+        ASSERT_EQ(Call(this->object.get(), Op::Invert, inPlace, &inPlace), KX::SUCCESS);
+        EXPECT_TRUE(SameBits(inPlace, row.inverse)) << "in place";
+    }
 }
 
 TYPED_TEST(DeterminantInverse, EqualRowsGiveZeroAndAreRefused) {
     using S = TypeParam;
-    using Ops = Twin<S>;
-    const typename Ops::Mat rows[] = {
+    using Op = Operations<S>;
+    const Mat<S> rows[] = {
         MatOf<S>({1, 2, 3, 4, 1, 2, 3, 4, 5, 6, 7, 8, 9, 1, 2, 3}),  // rows 0 and 1 equal
         MatOf<S>({1, 2, 3, 4, 5, 6, 7, 9, 5, 6, 7, 8, 5, 6, 7, 8}),  // rows 2 and 3 equal
     };
     for (const auto& m : rows) {
         S det = NAN;
-        ASSERT_EQ(Ops::Determinant(this->object.get(), m, &det), KX::SUCCESS);
+        ASSERT_EQ(Call(this->object.get(), Op::Determinant, m, &det), KX::SUCCESS);
         EXPECT_TRUE(SameBits(det, S(0)));
-        auto out = Ops::Sentinel();
-        EXPECT_EQ(Ops::Invert(this->object.get(), m, &out), KX::FAILURE);
-        EXPECT_TRUE(SameBits(out, Ops::Sentinel()));
+        auto out = Twin<S>::Sentinel();
+        EXPECT_EQ(Call(this->object.get(), Op::Invert, m, &out), KX::FAILURE);
+        EXPECT_TRUE(SameBits(out, Twin<S>::Sentinel()));
     }
 }
 
-// The refusal threshold is absolute and inclusive, and belongs to the
-// operation's own precision.
-struct ThresholdRow {
-    const char* name;
-    double d0, d1, d2, d3;  // the diagonal; exact in both precisions where used
-    bool invertible;
-    double inverse[4];      // the inverse's diagonal, as rounded in the precision
-};
+template <class S>
+using DeterminantInverseThreshold = TwinTest<S>;
+TYPED_TEST_SUITE(DeterminantInverseThreshold, Precisions, TwinNames);
 
-void CheckThresholds(const char* precision, const ThresholdRow* rows, int count,
-                     KX::KReturn (*invert)(KMatrix*, const ThresholdRow&, double*)) {
-    KMatrixPtr object = NewMatrix();
-    ASSERT_TRUE(object) << Library().error();
-    for (int i = 0; i < count; ++i) {
-        const ThresholdRow& row = rows[i];
-        SCOPED_TRACE(std::string(precision) + ": " + row.name);
-        double diagonal[4];
-        const KX::KReturn result = invert(object.get(), row, diagonal);
+// The refusal threshold is absolute and inclusive, and belongs to the
+// operation's own precision. A refusal leaves the sentinel; an inverse has
+// +0 off the diagonal.
+TYPED_TEST(DeterminantInverseThreshold, InvertsAboveAndRefusesAtOrBelowEpsilon) {
+    using S = TypeParam;
+    using Op = Operations<S>;
+    for (const ThresholdRow<S>& row : Data<S>::thresholds) {
+        SCOPED_TRACE(row.name);
+        const S* d = row.diagonal;
+        auto out = Twin<S>::Sentinel();
+        const KX::KReturn result = Call(this->object.get(), Op::Invert, Diagonal<S>(d[0], d[1], d[2], d[3]), &out);
         if (!row.invertible) {
             EXPECT_EQ(result, KX::FAILURE);
+            EXPECT_TRUE(SameBits(out, Twin<S>::Sentinel()));
             continue;
         }
         ASSERT_EQ(result, KX::SUCCESS);
-        for (int k = 0; k < 4; ++k) EXPECT_TRUE(SameBits(diagonal[k], row.inverse[k])) << "diagonal " << k;
+        const S* inverse = row.inverse;
+        EXPECT_TRUE(SameBits(out, Diagonal<S>(inverse[0], inverse[1], inverse[2], inverse[3])));
     }
-}
-
-// Inverts diag(row) and returns the diagonal of the result; the off-diagonal
-// elements must be +0 and a refusal must leave the sentinel.
-template <class S>
-KX::KReturn InvertDiagonal(KMatrix* object, const ThresholdRow& row, double* diagonal) {
-    using Ops = Twin<S>;
-    auto out = Ops::Sentinel();
-    const KX::KReturn result =
-        Ops::Invert(object, Diagonal<S>(S(row.d0), S(row.d1), S(row.d2), S(row.d3)), &out);
-    if (result != KX::SUCCESS) {
-        EXPECT_TRUE(SameBits(out, Ops::Sentinel()));
-        return result;
-    }
-    for (int k = 0; k < 4; ++k) {
-        diagonal[k] = out.e[5 * k];
-        out.e[5 * k] = 0;
-    }
-    EXPECT_TRUE(SameBits(out, Ops::Zero()));
-    return result;
-}
-
-TEST(DeterminantInverseThreshold, SinglePrecision) {
-    const ThresholdRow rows[] = {
-        {"det 2^-23 is refused", 0x1p-23, 1, 1, 1, false, {}},
-        {"det 2^-22 is inverted", 0x1p-22, 1, 1, 1, true, {0x1p+22, 1, 1, 1}},
-        {"diag 1e-3: det ~1e-9 is refused", 0x1.0624dep-10, 0x1.0624dep-10, 0x1.0624dep-10, 1, false, {}},
-        {"diag 1e-2", 0x1.47ae14p-7, 0x1.47ae14p-7, 0x1.47ae14p-7, 1, true, {100, 100, 100, 1}},
-        {"det overflows to infinity: refused", 1e30f, 1e30f, 1, 1, false, {}},
-    };
-    CheckThresholds("F", rows, 5, InvertDiagonal<float>);
-}
-
-TEST(DeterminantInverseThreshold, DoublePrecision) {
-    const ThresholdRow rows[] = {
-        {"det 2^-52 is refused", 0x1p-52, 1, 1, 1, false, {}},
-        {"det 2^-51 is inverted", 0x1p-51, 1, 1, 1, true, {0x1p+51, 1, 1, 1}},
-        {"det 2^-23 is inverted", 0x1p-23, 1, 1, 1, true, {0x1p+23, 1, 1, 1}},
-        {"diag 1e-3", 1e-3, 1e-3, 1e-3, 1, true,
-         {0x1.f3fffffffffffp+9, 0x1.f3fffffffffffp+9, 0x1.f3fffffffffffp+9, 0x1.fffffffffffffp-1}},
-        {"diag 1e-2", 1e-2, 1e-2, 1e-2, 1, true, {100, 100, 100, 1}},
-        {"diag 1e30", 1e30, 1e30, 1, 1, true, {0x1.4484bfeebc29fp-100, 0x1.4484bfeebc29fp-100, 1, 1}},
-    };
-    CheckThresholds("D", rows, 6, InvertDiagonal<double>);
 }
 
 TEST(DeterminantInverseThreshold, OverflowedDeterminantIsInfinity) {
@@ -238,32 +187,32 @@ TEST(DeterminantInverseThreshold, OverflowedDeterminantIsInfinity) {
 // A NaN determinant is not "nearly 0": the inverse is written, all NaN.
 TYPED_TEST(DeterminantInverse, NaNSpreadsThroughBoth) {
     using S = TypeParam;
-    using Ops = Twin<S>;
+    using Op = Operations<S>;
     auto m = Data<S>::dense;
     m.e[0] = NAN;
     S det = 0;
-    ASSERT_EQ(Ops::Determinant(this->object.get(), m, &det), KX::SUCCESS);
+    ASSERT_EQ(Call(this->object.get(), Op::Determinant, m, &det), KX::SUCCESS);
     EXPECT_TRUE(std::isnan(det));
-    auto out = Ops::Sentinel();
-    ASSERT_EQ(Ops::Invert(this->object.get(), m, &out), KX::SUCCESS);
+    auto out = Twin<S>::Sentinel();
+    ASSERT_EQ(Call(this->object.get(), Op::Invert, m, &out), KX::SUCCESS);
     for (int i = 0; i < 16; ++i) {
         EXPECT_TRUE(std::isnan(out.e[i])) << "element " << i;
-        EXPECT_NE(Bits(out.e[i]), Bits(Ops::Sentinel().e[i])) << "element " << i << " not written";
+        EXPECT_NE(Bits(out.e[i]), Bits(Twin<S>::Sentinel().e[i])) << "element " << i << " not written";
     }
 }
 
 // m x m^-1 and m^-1 x m are the identity to rounding.
 TYPED_TEST(DeterminantInverse, InverseTimesMatrixIsIdentityToRounding) {
     using S = TypeParam;
-    using Ops = Twin<S>;
+    using Op = Operations<S>;
     using D = Data<S>;
-    typename Ops::Mat inverse, left, right;
-    ASSERT_EQ(Ops::Invert(this->object.get(), D::dense, &inverse), KX::SUCCESS);
-    ASSERT_EQ(Ops::Multiply(this->object.get(), D::dense, inverse, &left), KX::SUCCESS);
-    ASSERT_EQ(Ops::Multiply(this->object.get(), inverse, D::dense, &right), KX::SUCCESS);
+    Mat<S> inverse, left, right;
+    ASSERT_EQ(Call(this->object.get(), Op::Invert, D::dense, &inverse), KX::SUCCESS);
+    ASSERT_EQ(Call(this->object.get(), Op::Multiply, D::dense, inverse, &left), KX::SUCCESS);
+    ASSERT_EQ(Call(this->object.get(), Op::Multiply, inverse, D::dense, &right), KX::SUCCESS);
     for (int i = 0; i < 16; ++i) {
-        EXPECT_NEAR(left.e[i], Ops::Identity().e[i], D::tolerance) << "m x inverse, element " << i;
-        EXPECT_NEAR(right.e[i], Ops::Identity().e[i], D::tolerance) << "inverse x m, element " << i;
+        EXPECT_NEAR(left.e[i], Twin<S>::Identity().e[i], D::tolerance) << "m x inverse, element " << i;
+        EXPECT_NEAR(right.e[i], Twin<S>::Identity().e[i], D::tolerance) << "inverse x m, element " << i;
     }
 }
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "Twins.h"
+#include "TypedRows.h"
 
 using namespace kmtest;
 
@@ -114,15 +114,15 @@ TYPED_TEST_SUITE(ElementWise, Precisions, TwinNames);
 
 TYPED_TEST(ElementWise, SumAndDifferenceRoundOnceInTheirPrecision) {
     using S = TypeParam;
-    using Ops = Twin<S>;
-    typename Ops::Mat a, b;
+    using Op = Operations<S>;
+    Mat<S> a, b;
     for (int i = 0; i < 16; ++i) {
         a.e[i] = Data<S>::sums[i].a;
         b.e[i] = Data<S>::sums[i].b;
     }
-    typename Ops::Mat sum = Ops::Sentinel(), difference = Ops::Sentinel();
-    ASSERT_EQ(Ops::Add(this->object.get(), a, b, &sum), KX::SUCCESS);
-    ASSERT_EQ(Ops::Subtract(this->object.get(), a, b, &difference), KX::SUCCESS);
+    Mat<S> sum = Twin<S>::Sentinel(), difference = Twin<S>::Sentinel();
+    ASSERT_EQ(Call(this->object.get(), Op::Add, a, b, &sum), KX::SUCCESS);
+    ASSERT_EQ(Call(this->object.get(), Op::Subtract, a, b, &difference), KX::SUCCESS);
     for (int i = 0; i < 16; ++i) {
         SCOPED_TRACE("element " + std::to_string(i));
         EXPECT_TRUE(SameBits(sum.e[i], Data<S>::sums[i].sum));
@@ -131,27 +131,28 @@ TYPED_TEST(ElementWise, SumAndDifferenceRoundOnceInTheirPrecision) {
 }
 
 TYPED_TEST(ElementWise, SubtractTakesTheSecondFromTheFirst) {
-    using Ops = Twin<TypeParam>;
-    typename Ops::Mat out = Ops::Sentinel();
-    ASSERT_EQ(Ops::Subtract(this->object.get(), Ops::Identity(), Ops::Zero(), &out), KX::SUCCESS);
-    EXPECT_TRUE(SameBits(out, Ops::Identity()));
-    out = Ops::Sentinel();
-    ASSERT_EQ(Ops::Subtract(this->object.get(), Ops::Zero(), Ops::Identity(), &out), KX::SUCCESS);
+    using S = TypeParam;
+    using Op = Operations<S>;
+    Mat<S> out = Twin<S>::Sentinel();
+    ASSERT_EQ(Call(this->object.get(), Op::Subtract, Twin<S>::Identity(), Twin<S>::Zero(), &out), KX::SUCCESS);
+    EXPECT_TRUE(SameBits(out, Twin<S>::Identity()));
+    out = Twin<S>::Sentinel();
+    ASSERT_EQ(Call(this->object.get(), Op::Subtract, Twin<S>::Zero(), Twin<S>::Identity(), &out), KX::SUCCESS);
     // 0 - 0 is +0 in the default rounding mode.
-    EXPECT_TRUE(SameBits(out, Diagonal<TypeParam>(-1, -1, -1, -1)));
+    EXPECT_TRUE(SameBits(out, Diagonal<S>(-1, -1, -1, -1)));
 }
 
 TYPED_TEST(ElementWise, MultiplyByScalarKeepsTheSignsOfZeros) {
     using S = TypeParam;
-    using Ops = Twin<S>;
-    typename Ops::Mat m, expected;
+    using Op = Operations<S>;
+    Mat<S> m, expected;
     for (int i = 0; i < 16; ++i) m.e[i] = Data<S>::scaled[0][i];
     for (int k = 0; k < 4; ++k) {
         const S s = Data<S>::scalars[k];
         SCOPED_TRACE("s = " + Hex(s));
         for (int i = 0; i < 16; ++i) expected.e[i] = Data<S>::scaled[k + 1][i];
-        typename Ops::Mat out = Ops::Sentinel();
-        ASSERT_EQ(Ops::Scale(this->object.get(), m, s, &out), KX::SUCCESS);
+        Mat<S> out = Twin<S>::Sentinel();
+        ASSERT_EQ(Call(this->object.get(), Op::Scale, m, s, &out), KX::SUCCESS);
         // Only 0 * inf is a NaN here.
         EXPECT_TRUE(SameBitsAnyNaN(out, expected));
     }
@@ -159,7 +160,7 @@ TYPED_TEST(ElementWise, MultiplyByScalarKeepsTheSignsOfZeros) {
 
 TYPED_TEST(ElementWise, TransposeCopiesBitsAcrossTheDiagonal) {
     using S = TypeParam;
-    using Ops = Twin<S>;
+    using Op = Operations<S>;
     const S inf = Data<S>::inf, tiny = std::numeric_limits<S>::denorm_min();
     const S payload = Data<S>::Quiet(0x1234);
     const auto m = MatOf<S>({1, -0.0, 3, 4,
@@ -170,22 +171,23 @@ TYPED_TEST(ElementWise, TransposeCopiesBitsAcrossTheDiagonal) {
                                     -0.0, 6, -inf, 14,
                                     3, payload, 11, 15,
                                     4, 8, 12, -16});
-    typename Ops::Mat out = Ops::Sentinel();
-    ASSERT_EQ(Ops::Transpose(this->object.get(), m, &out), KX::SUCCESS);
+    Mat<S> out = Twin<S>::Sentinel();
+    ASSERT_EQ(Call(this->object.get(), Op::Transpose, m, &out), KX::SUCCESS);
     EXPECT_TRUE(SameBits(out, expected));
 }
 
 TYPED_TEST(ElementWise, MakeIdentityWritesAllSixteenElements) {
-    using Ops = Twin<TypeParam>;
-    typename Ops::Mat out = Ops::Sentinel();
-    ASSERT_EQ(Ops::Identity(this->object.get(), &out), KX::SUCCESS);
-    EXPECT_TRUE(SameBits(out, Diagonal<TypeParam>(1, 1, 1, 1)));  // +0 off the diagonal
+    using S = TypeParam;
+    using Op = Operations<S>;
+    Mat<S> out = Twin<S>::Sentinel();
+    ASSERT_EQ(Call(this->object.get(), Op::Identity, &out), KX::SUCCESS);
+    EXPECT_TRUE(SameBits(out, Diagonal<S>(1, 1, 1, 1)));  // +0 off the diagonal
 }
 
 // ((b - a) * t) + a, element by element.
 TYPED_TEST(ElementWise, LerpFollowsDifferenceProductSum) {
     using S = TypeParam;
-    using Ops = Twin<S>;
+    using Op = Operations<S>;
     struct Row {
         const char* name;
         S a, b, t, expected;
@@ -201,21 +203,21 @@ TYPED_TEST(ElementWise, LerpFollowsDifferenceProductSum) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        typename Ops::Mat out = Ops::Sentinel();
-        ASSERT_EQ(Ops::Lerp(this->object.get(), Filled<S>(row.a), Filled<S>(row.b), row.t, &out),
+        Mat<S> out = Twin<S>::Sentinel();
+        ASSERT_EQ(Call(this->object.get(), Op::Lerp, Filled<S>(row.a), Filled<S>(row.b), row.t, &out),
                   KX::SUCCESS);
         EXPECT_TRUE(SameBits(out, Filled<S>(row.expected)));
     }
 
     // Element i of a is i and of b is 3i: at t = 0.5 each element is 2i.
-    typename Ops::Mat a, b, expected;
+    Mat<S> a, b, expected;
     for (int i = 0; i < 16; ++i) {
         a.e[i] = S(i);
         b.e[i] = S(3 * i);
         expected.e[i] = S(2 * i);
     }
-    typename Ops::Mat out = Ops::Sentinel();
-    ASSERT_EQ(Ops::Lerp(this->object.get(), a, b, 0.5, &out), KX::SUCCESS);
+    Mat<S> out = Twin<S>::Sentinel();
+    ASSERT_EQ(Call(this->object.get(), Op::Lerp, a, b, 0.5, &out), KX::SUCCESS);
     EXPECT_TRUE(SameBits(out, expected));
 }
 
@@ -223,32 +225,32 @@ TYPED_TEST(ElementWise, LerpFollowsDifferenceProductSum) {
 // separate output gets.
 TYPED_TEST(ElementWise, OutputMayNameAnInput) {
     using S = TypeParam;
-    using Ops = Twin<S>;
-    using Mat = typename Ops::Mat;
+    using Op = Operations<S>;
+    using M = Mat<S>;
     KMatrix* o = this->object.get();
-    const Mat a = MatOf<S>({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
-    const Mat b = MatOf<S>({0.5, -1, 0.25, 8, 3, -7, 1, 0, 2, 2, -3, 5, 0.125, 6, -9, 4});
+    const M a = MatOf<S>({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
+    const M b = MatOf<S>({0.5, -1, 0.25, 8, 3, -7, 1, 0, 2, 2, -3, 5, 0.125, 6, -9, 4});
     struct Case {
         const char* name;
-        KX::KReturn (*call)(KMatrix*, const Mat&, const Mat&, Mat*);
+        KX::KReturn (*call)(KMatrix*, const M&, const M&, M*);
         bool intoFirst;
     };
     const Case cases[] = {
-        {"add into a", [](KMatrix* x, const Mat& p, const Mat& q, Mat* r) { return Ops::Add(x, p, q, r); }, true},
-        {"add into b", [](KMatrix* x, const Mat& p, const Mat& q, Mat* r) { return Ops::Add(x, p, q, r); }, false},
-        {"subtract into a", [](KMatrix* x, const Mat& p, const Mat& q, Mat* r) { return Ops::Subtract(x, p, q, r); }, true},
-        {"subtract into b", [](KMatrix* x, const Mat& p, const Mat& q, Mat* r) { return Ops::Subtract(x, p, q, r); }, false},
-        {"lerp into a", [](KMatrix* x, const Mat& p, const Mat& q, Mat* r) { return Ops::Lerp(x, p, q, 0.25, r); }, true},
-        {"lerp into b", [](KMatrix* x, const Mat& p, const Mat& q, Mat* r) { return Ops::Lerp(x, p, q, 0.25, r); }, false},
-        {"scale into m", [](KMatrix* x, const Mat& p, const Mat&, Mat* r) { return Ops::Scale(x, p, -3, r); }, true},
-        {"transpose into m", [](KMatrix* x, const Mat& p, const Mat&, Mat* r) { return Ops::Transpose(x, p, r); }, true},
+        {"add into a", [](KMatrix* x, const M& p, const M& q, M* r) { return Call(x, Op::Add, p, q, r); }, true},
+        {"add into b", [](KMatrix* x, const M& p, const M& q, M* r) { return Call(x, Op::Add, p, q, r); }, false},
+        {"subtract into a", [](KMatrix* x, const M& p, const M& q, M* r) { return Call(x, Op::Subtract, p, q, r); }, true},
+        {"subtract into b", [](KMatrix* x, const M& p, const M& q, M* r) { return Call(x, Op::Subtract, p, q, r); }, false},
+        {"lerp into a", [](KMatrix* x, const M& p, const M& q, M* r) { return Call(x, Op::Lerp, p, q, 0.25, r); }, true},
+        {"lerp into b", [](KMatrix* x, const M& p, const M& q, M* r) { return Call(x, Op::Lerp, p, q, 0.25, r); }, false},
+        {"scale into m", [](KMatrix* x, const M& p, const M&, M* r) { return Call(x, Op::Scale, p, -3, r); }, true},
+        {"transpose into m", [](KMatrix* x, const M& p, const M&, M* r) { return Call(x, Op::Transpose, p, r); }, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Mat separate = Ops::Sentinel();
+        M separate = Twin<S>::Sentinel();
         ASSERT_EQ(c.call(o, a, b, &separate), KX::SUCCESS);
-        Mat p = a, q = b;
-        Mat& target = c.intoFirst ? p : q;
+        M p = a, q = b;
+        M& target = c.intoFirst ? p : q;
         ASSERT_EQ(c.call(o, p, q, &target), KX::SUCCESS);
         EXPECT_TRUE(SameBits(target, separate));
     }

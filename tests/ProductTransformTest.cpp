@@ -6,7 +6,7 @@
 // operation's precision after every step.
 #include <cmath>
 
-#include "Twins.h"
+#include "TypedRows.h"
 
 using namespace kmtest;
 
@@ -16,10 +16,10 @@ namespace {
 // a fused multiply-add anywhere in the sum of e[0], e[5] (and of out.x of
 // the transform) gives other bits.
 template <class S>
-struct Dense;
+struct Data;
 
 template <>
-struct Dense<float> {
+struct Data<float> {
     static constexpr float x = 0x1.001p+0f, y = 0x1.0008p+0f;  // 1 + 2^-12, 1 + 2^-13
     static constexpr KMat4F a{{x, y, 0, 0,
                                0, 0, x, y,
@@ -45,7 +45,7 @@ struct Dense<float> {
 };
 
 template <>
-struct Dense<double> {
+struct Data<double> {
     static constexpr double x = 0x1.0000002p+0, y = 0x1.0000001p+0;  // 1 + 2^-27, 1 + 2^-28
     static constexpr KMat4D a{{x, y, 0, 0,
                                0, 0, x, y,
@@ -81,83 +81,78 @@ template <class S>
 using Product = TwinTest<S>;
 TYPED_TEST_SUITE(Product, Precisions, TwinNames);
 
-TYPED_TEST(Product, DenseProductInBothOrders) {
-    using Ops = Twin<TypeParam>;
-    using D = Dense<TypeParam>;
-    typename Ops::Mat out = Ops::Sentinel();
-    ASSERT_EQ(Ops::Multiply(this->object.get(), D::a, D::b, &out), KX::SUCCESS);
-    EXPECT_TRUE(SameBits(out, D::ab));
-    out = Ops::Sentinel();
-    ASSERT_EQ(Ops::Multiply(this->object.get(), D::b, D::a, &out), KX::SUCCESS);
-    EXPECT_TRUE(SameBits(out, D::ba));
-}
-
-TYPED_TEST(Product, IdentityOnEitherSideKeepsTheOtherOperand) {
+// Each row: a, b, and the products a x b and b x a, bit for bit.
+TYPED_TEST(Product, BothOrders) {
     using S = TypeParam;
-    using Ops = Twin<S>;
+    using Op = Operations<S>;
+    using D = Data<S>;
+    using Mat = Mat<S>;
     // Finite and without -0, which a sum with +0 products would turn into +0.
-    const auto m = MatOf<S>({0.1, -2, 3.5, 0, 1e20, -1e-20, 7, 8, 9, -10, 1.0 / 3, 12, 13, 14, -15, 1e-3});
-    typename Ops::Mat out = Ops::Sentinel();
-    ASSERT_EQ(Ops::Multiply(this->object.get(), Ops::Identity(), m, &out), KX::SUCCESS);
-    EXPECT_TRUE(SameBits(out, m));
-    out = Ops::Sentinel();
-    ASSERT_EQ(Ops::Multiply(this->object.get(), m, Ops::Identity(), &out), KX::SUCCESS);
-    EXPECT_TRUE(SameBits(out, m));
-}
-
-TYPED_TEST(Product, RowsOfTheFirstAgainstColumnsOfTheSecond) {
-    using S = TypeParam;
-    using Ops = Twin<S>;
-    auto a = Ops::Identity();
+    const Mat m = MatOf<S>({0.1, -2, 3.5, 0, 1e20, -1e-20, 7, 8, 9, -10, 1.0 / 3, 12, 13, 14, -15, 1e-3});
+    // Rows of the first against columns of the second.
+    Mat a = Twin<S>::Identity(), b = Twin<S>::Identity();
     a.e[1] = 2;
-    auto b = Ops::Identity();
     b.e[4] = 3;
-    typename Ops::Mat out = Ops::Sentinel();
-    ASSERT_EQ(Ops::Multiply(this->object.get(), a, b, &out), KX::SUCCESS);
-    EXPECT_TRUE(SameBits(out, MatOf<S>({7, 2, 0, 0, 3, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1})));
-    out = Ops::Sentinel();
-    ASSERT_EQ(Ops::Multiply(this->object.get(), b, a, &out), KX::SUCCESS);
-    EXPECT_TRUE(SameBits(out, MatOf<S>({1, 2, 0, 0, 3, 7, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1})));
+    const struct {
+        const char* name;
+        Mat a, b, ab, ba;
+    } rows[] = {
+        {"dense", D::a, D::b, D::ab, D::ba},
+        {"identity on either side keeps the other operand", Twin<S>::Identity(), m, m, m},
+        {"rows of the first against columns of the second", a, b,
+         MatOf<S>({7, 2, 0, 0, 3, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}),
+         MatOf<S>({1, 2, 0, 0, 3, 7, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1})},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Mat out = Twin<S>::Sentinel();
+        ASSERT_EQ(Call(this->object.get(), Op::Multiply, row.a, row.b, &out), KX::SUCCESS);
+        EXPECT_TRUE(SameBits(out, row.ab)) << "a x b";
+        out = Twin<S>::Sentinel();
+        ASSERT_EQ(Call(this->object.get(), Op::Multiply, row.b, row.a, &out), KX::SUCCESS);
+        EXPECT_TRUE(SameBits(out, row.ba)) << "b x a";
+    }
 }
 
 // Row 0 of a is (1, 1, 1, 0), column 0 of b is (large, 1, -large, 0): left to
 // right, single precision loses the 1 in the first sum; double keeps it.
 TYPED_TEST(Product, SumsRunLeftToRight) {
     using S = TypeParam;
-    using Ops = Twin<S>;
-    const S large = Dense<S>::large;
-    auto a = Ops::Zero();
+    using Op = Operations<S>;
+    const S large = Data<S>::large;
+    auto a = Twin<S>::Zero();
     a.e[0] = a.e[1] = a.e[2] = 1;
-    auto b = Ops::Zero();
+    auto b = Twin<S>::Zero();
     b.e[0] = large;
     b.e[4] = 1;
     b.e[8] = -large;
-    typename Ops::Mat out = Ops::Sentinel();
-    ASSERT_EQ(Ops::Multiply(this->object.get(), a, b, &out), KX::SUCCESS);
-    EXPECT_TRUE(SameBits(out.e[0], Dense<S>::lostTerm));
+    Mat<S> out = Twin<S>::Sentinel();
+    ASSERT_EQ(Call(this->object.get(), Op::Multiply, a, b, &out), KX::SUCCESS);
+    EXPECT_TRUE(SameBits(out.e[0], Data<S>::lostTerm));
 }
 
 // No product is skipped for a 0 or 1 factor: 0 * inf makes NaN in column 0.
 TYPED_TEST(Product, EveryTermIsFormed) {
     using S = TypeParam;
-    using Ops = Twin<S>;
+    using Op = Operations<S>;
     auto b = MatOf<S>({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
     b.e[4] = INFINITY;
-    typename Ops::Mat out = Ops::Sentinel();
-    ASSERT_EQ(Ops::Multiply(this->object.get(), Ops::Identity(), b, &out), KX::SUCCESS);
+    Mat<S> out = Twin<S>::Sentinel();
+    ASSERT_EQ(Call(this->object.get(), Op::Multiply, Twin<S>::Identity(), b, &out), KX::SUCCESS);
     auto expected = b;
     expected.e[0] = expected.e[8] = expected.e[12] = NAN;
     EXPECT_TRUE(SameBitsAnyNaN(out, expected));
 }
 
 TYPED_TEST(Product, OutputMayNameEitherOperand) {
-    using Ops = Twin<TypeParam>;
-    using D = Dense<TypeParam>;
+    using S = TypeParam;
+    using Op = Operations<S>;
+    using D = Data<TypeParam>;
     auto a = D::a, b = D::b;
-    ASSERT_EQ(Ops::Multiply(this->object.get(), a, b, &a), KX::SUCCESS);
+    ASSERT_EQ(Call(this->object.get(), Op::Multiply, a, b, &a), KX::SUCCESS);
     EXPECT_TRUE(SameBits(a, D::ab));
     a = D::a;
-    ASSERT_EQ(Ops::Multiply(this->object.get(), a, b, &b), KX::SUCCESS);
+    ASSERT_EQ(Call(this->object.get(), Op::Multiply, a, b, &b), KX::SUCCESS);
     EXPECT_TRUE(SameBits(b, D::ab));
 }
 
@@ -165,68 +160,60 @@ template <class S>
 using Transform = TwinTest<S>;
 TYPED_TEST_SUITE(Transform, Precisions, TwinNames);
 
+// A row vector times the matrix, into a separate output and into the vector
+// itself. w takes part like x, y and z: a point picks up row 3, a direction
+// does not, and nothing is divided by w.
 TYPED_TEST(Transform, RowVectorTimesMatrix) {
-    using Ops = Twin<TypeParam>;
-    using D = Dense<TypeParam>;
-    typename Ops::Vec out{NAN, NAN, NAN, NAN};
-    ASSERT_EQ(Ops::Transform(this->object.get(), D::b, D::v, &out), KX::SUCCESS);
-    EXPECT_TRUE(SameBits(out, D::vb));
-    // The output may name the vector.
-    auto v = D::v;
-    ASSERT_EQ(Ops::Transform(this->object.get(), D::b, v, &v), KX::SUCCESS);
-    EXPECT_TRUE(SameBits(v, D::vb));
-}
-
-// w takes part like x, y and z: a point picks up row 3, a direction does
-// not, and nothing is divided by w.
-TYPED_TEST(Transform, WIsComputedLikeTheOtherComponents) {
     using S = TypeParam;
-    using Ops = Twin<S>;
-    using Vec = typename Ops::Vec;
-    auto offset = Ops::Identity();
+    using Op = Operations<S>;
+    using Vec = Vec<S>;
+    auto offset = Twin<S>::Identity();
     offset.e[12] = 5;
     offset.e[13] = 6;
     offset.e[14] = 7;
-    auto projective = Ops::Identity();
+    auto projective = Twin<S>::Identity();
     projective.e[11] = 1;
     projective.e[15] = 0;
-    struct Row {
+    const struct {
         const char* name;
-        typename Ops::Mat m;
+        Mat<S> m;
         Vec v, expected;
-    };
-    const Row rows[] = {
+    } rows[] = {
+        {"dense", Data<S>::b, Data<S>::v, Data<S>::vb},
         {"point", offset, {1, 2, 3, 1}, {6, 8, 10, 1}},
         {"direction", offset, {1, 2, 3, 0}, {1, 2, 3, 0}},
         {"no division by w", projective, {0, 0, 2, 1}, {0, 0, 2, 2}},
     };
-    for (const Row& row : rows) {
+    for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         Vec out{NAN, NAN, NAN, NAN};
-        ASSERT_EQ(Ops::Transform(this->object.get(), row.m, row.v, &out), KX::SUCCESS);
+        ASSERT_EQ(Call(this->object.get(), Op::Transform, row.m, row.v, &out), KX::SUCCESS);
         EXPECT_TRUE(SameBits(out, row.expected));
+        Vec v = row.v;
+        ASSERT_EQ(Call(this->object.get(), Op::Transform, row.m, v, &v), KX::SUCCESS);
+        EXPECT_TRUE(SameBits(v, row.expected)) << "into the vector itself";
     }
 }
 
 // v x (a x b) = (v x a) x b; with small integers both sides are exact.
 TYPED_TEST(Transform, ProductComposesFirstOperandFirst) {
     using S = TypeParam;
-    using Ops = Twin<S>;
+    using Op = Operations<S>;
     KMatrix* o = this->object.get();
     const auto a = MatOf<S>({1, 2, 0, -1, 0, 1, 3, 0, 2, 0, 1, 1, 4, -2, 0, 1});
     const auto b = MatOf<S>({0, 1, 0, 2, -1, 0, 2, 0, 3, 1, 1, 0, 0, 0, -2, 1});
-    const typename Ops::Vec v{3, -1, 2, 1};
-    typename Ops::Mat ab;
-    ASSERT_EQ(Ops::Multiply(o, a, b, &ab), KX::SUCCESS);
-    typename Ops::Vec once, first, twice;
-    ASSERT_EQ(Ops::Transform(o, ab, v, &once), KX::SUCCESS);
-    ASSERT_EQ(Ops::Transform(o, a, v, &first), KX::SUCCESS);
-    ASSERT_EQ(Ops::Transform(o, b, first, &twice), KX::SUCCESS);
+    const Vec<S> v{3, -1, 2, 1};
+    Mat<S> ab;
+    ASSERT_EQ(Call(o, Op::Multiply, a, b, &ab), KX::SUCCESS);
+    Vec<S> once, first, twice;
+    ASSERT_EQ(Call(o, Op::Transform, ab, v, &once), KX::SUCCESS);
+    ASSERT_EQ(Call(o, Op::Transform, a, v, &first), KX::SUCCESS);
+    ASSERT_EQ(Call(o, Op::Transform, b, first, &twice), KX::SUCCESS);
     EXPECT_TRUE(SameBits(once, twice));
     // and the composition is not the other order
-    typename Ops::Mat ba;
-    ASSERT_EQ(Ops::Multiply(o, b, a, &ba), KX::SUCCESS);
-    ASSERT_EQ(Ops::Transform(o, ba, v, &once), KX::SUCCESS);
+    Mat<S> ba;
+    ASSERT_EQ(Call(o, Op::Multiply, b, a, &ba), KX::SUCCESS);
+    ASSERT_EQ(Call(o, Op::Transform, ba, v, &once), KX::SUCCESS);
     EXPECT_FALSE(SameBits(once, twice));
 }
 

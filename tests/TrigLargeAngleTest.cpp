@@ -7,58 +7,56 @@
 // A C runtime that reduces with a 64-bit approximation of pi, as the x87
 // fsin/fcos instructions do, is off here by far more than the allowance: at
 // 1e22 those instructions do not reduce at all.
-#include "Bits.h"
-#include "LibraryHost.h"
+#include "TypedRows.h"
 
 using namespace kmtest;
 
 namespace {
 
-template <class M, class S>
-M RotationZ(S c, S s) {
-    return M{{c, s, 0, 0, -s, c, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
+template <class S>
+Mat<S> RotationZ(S c, S s) {
+    return MatOf<S>({c, s, 0, 0, -s, c, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
 }
 
-struct RowD {
-    double angle, cos, sin;
+template <class S>
+struct AngleRow {
+    S angle, cos, sin;
 };
 
-struct RowF {
-    float angle, cos, sin;
-};
-
-const RowD kRowsD[] = {
-    {1e6, 0x1.df9df9906d32cp-1, -0x1.6664b2568d867p-2},
-    {1e15, -0x1.06c154609d33fp-1, 0x1.b76f88136cebap-1},
-    {1e22, 0x1.0be2cef01c8f4p-1, -0x1.b453ab76bf397p-1},
-};
+template <class S>
+struct Data;
 
 // 1e15f is 999999986991104 and 1e22f is 9999999778196308361216.
-const RowF kRowsF[] = {
-    {1e6f, 0x1.df9dfap-1f, -0x1.6664b2p-2f},
-    {1e15f, 0x1.af8c6p-4f, 0x1.fd267ep-1f},
-    {1e22f, 0x1.5badeep-1f, -0x1.77d988p-1f},
+template <>
+struct Data<float> {
+    static constexpr AngleRow<float> rows[] = {
+        {1e6f, 0x1.df9dfap-1f, -0x1.6664b2p-2f},
+        {1e15f, 0x1.af8c6p-4f, 0x1.fd267ep-1f},
+        {1e22f, 0x1.5badeep-1f, -0x1.77d988p-1f},
+    };
 };
 
-TEST(TrigLargeAngles, RotateZD) {
-    KMatrixPtr km = NewMatrix();
-    ASSERT_TRUE(km) << Library().error();
-    for (const RowD& row : kRowsD) {
-        SCOPED_TRACE(Hex(row.angle));
-        KMat4D out = SentinelD();
-        ASSERT_EQ(km->RotateZD(kIdentityD, row.angle, &out), KX::SUCCESS);
-        EXPECT_TRUE(SameBitsTrig(out, RotationZ<KMat4D>(row.cos, row.sin)));
-    }
-}
+template <>
+struct Data<double> {
+    static constexpr AngleRow<double> rows[] = {
+        {1e6, 0x1.df9df9906d32cp-1, -0x1.6664b2568d867p-2},
+        {1e15, -0x1.06c154609d33fp-1, 0x1.b76f88136cebap-1},
+        {1e22, 0x1.0be2cef01c8f4p-1, -0x1.b453ab76bf397p-1},
+    };
+};
 
-TEST(TrigLargeAngles, RotateZF) {
-    KMatrixPtr km = NewMatrix();
-    ASSERT_TRUE(km) << Library().error();
-    for (const RowF& row : kRowsF) {
+template <class S>
+using TrigLargeAngles = TwinTest<S>;
+TYPED_TEST_SUITE(TrigLargeAngles, Precisions, TwinNames);
+
+TYPED_TEST(TrigLargeAngles, RotateZ) {
+    using S = TypeParam;
+    for (const AngleRow<S>& row : Data<S>::rows) {
         SCOPED_TRACE(Hex(row.angle));
-        KMat4F out = SentinelF();
-        ASSERT_EQ(km->RotateZF(kIdentityF, row.angle, &out), KX::SUCCESS);
-        EXPECT_TRUE(SameBitsTrig(out, RotationZ<KMat4F>(row.cos, row.sin)));
+        auto out = Twin<S>::Sentinel();
+        ASSERT_EQ(Call(this->object.get(), Operations<S>::RotateZ, Twin<S>::Identity(), row.angle, &out),
+                  KX::SUCCESS);
+        EXPECT_TRUE(SameBitsTrig(out, RotationZ<S>(row.cos, row.sin)));
     }
 }
 

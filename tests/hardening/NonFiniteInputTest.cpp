@@ -26,6 +26,7 @@
 #include "Bits.h"
 #include "LibraryHost.h"
 #include "Operations.h"
+#include "Twins.h"
 
 namespace kmtest {
 namespace {
@@ -291,8 +292,13 @@ void CheckEveryPosition(const char* precision) {
     }
 }
 
-TEST(NonFiniteInput, EveryPositionOfEveryOperationF) { CheckEveryPosition<float>("F"); }
-TEST(NonFiniteInput, EveryPositionOfEveryOperationD) { CheckEveryPosition<double>("D"); }
+template <class S>
+class NonFiniteInput : public ::testing::Test {};
+TYPED_TEST_SUITE(NonFiniteInput, Precisions, TwinNames);
+
+TYPED_TEST(NonFiniteInput, EveryPositionOfEveryOperation) {
+    CheckEveryPosition<TypeParam>(Twin<TypeParam>::kName);
+}
 
 // FAILURE from a non-finite input writes nothing (the look-at: the identity).
 TEST(NonFiniteInput, RefusalsLeaveTheOutputAsTheContractSays) {
