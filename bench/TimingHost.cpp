@@ -26,6 +26,7 @@
 
 #include "KMatrix.h"
 #include "KMatrixLoader.h"
+#include "KMatrixPrecision.h"
 #include "KMatrixProcessor.h"
 
 namespace {
@@ -35,17 +36,13 @@ using KX::KReturn;
 
 constexpr size_t kInputs = 1024;  // cache-resident, as the Linux table's first set
 
-template <class T> struct Types;
-template <> struct Types<float> { using Mat = KMat4F; using Vec = KVec4F; using Quat = KQuatF; };
-template <> struct Types<double> { using Mat = KMat4D; using Vec = KVec4D; using Quat = KQuatD; };
-
 // The same kind of inputs as the Linux benchmark: a transform-like matrix
 // with a dominant diagonal, unit quaternions, scalars in [0.25, 2.25].
 template <class T>
 struct Pool {
-    using Mat = typename Types<T>::Mat;
-    using Vec = typename Types<T>::Vec;
-    using Quat = typename Types<T>::Quat;
+    using Mat = typename KPrecision<T>::Mat;
+    using Vec = typename KPrecision<T>::Vec;
+    using Quat = typename KPrecision<T>::Quat;
     std::vector<Mat> mat, outMat;
     std::vector<Vec> vec, outVec;
     std::vector<Quat> quat, outQuat;
