@@ -56,9 +56,9 @@ KReturn MakeLookAtLH(const Vec4<T>& eye, const Vec4<T>& target, const Vec4<T>& u
     return SUCCESS;
 }
 
-// The look-at's threshold in each precision: both test the lengths with the
-// single-precision one, the double form in double arithmetic. Every form of
-// the look-at takes it from here.
+// The threshold of the look-at above, by precision: the single-precision one
+// in both, applied in double arithmetic to the double form. Every form of the
+// look-at takes it from here.
 template <class T>
 constexpr bool (*kLookAtIsNearlyZero)(T, T) = nullptr;
 template <>
