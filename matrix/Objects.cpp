@@ -10,9 +10,10 @@ using KX::MATH::KVec4D;
 #if KMATRIX_AVX
 // The AVX object's members that take an AVX form, and so are compiled for AVX:
 // those of AvxForms' double overloads. Each is the common member with the
-// target added; the rest are compiled for SSE2 and may be folded into the
-// SSE2 object's own. The products inside the translation and the scaling are
-// inlined as the members' flatten inlines every call.
+// target added, which a class template can only give one instantiation's
+// member through an explicit specialization. The rest are compiled for SSE2
+// and folded into the SSE2 object's identical ones. The flatten inlines every
+// call, the AVX product inside the translation and the scaling included.
 #  define KMATRIX_AVX_MEMBER template <> KMATRIX_AVX_TARGET KMATRIX_INLINE_SELF_CALLS KReturn
 using AvxObject = KMatirxCpp<kmx::AvxForms>;
 
