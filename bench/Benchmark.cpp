@@ -66,16 +66,6 @@ struct Member<KReturn (KX::MATH::KMatrix::*)(P...) noexcept> {
     using Out = std::remove_pointer_t<std::tuple_element_t<kInputs, Params>>;
 };
 
-template <class Out> struct ScalarOf;
-template <> struct ScalarOf<KMat4F> { using T = float; };
-template <> struct ScalarOf<KVec4F> { using T = float; };
-template <> struct ScalarOf<KQuatF> { using T = float; };
-template <> struct ScalarOf<float> { using T = float; };
-template <> struct ScalarOf<KMat4D> { using T = double; };
-template <> struct ScalarOf<KVec4D> { using T = double; };
-template <> struct ScalarOf<KQuatD> { using T = double; };
-template <> struct ScalarOf<double> { using T = double; };
-
 // One virtual call per iteration; F is a compile-time member pointer, so the
 // call goes through the vtable exactly as a host's would.
 template <auto F, size_t... I>
@@ -83,7 +73,7 @@ void CallLoop(benchmark::State& state, KX::MATH::KMatrix* object, size_t n,
               std::index_sequence<I...>) {
     using M = Member<decltype(F)>;
     using Out = typename M::Out;
-    using T = typename ScalarOf<Out>::T;
+    using T = KScalarOf<Out>;
     Pool<T>& pool = SharedPools().Of(T{});
     Out* out = pool.Out(static_cast<Out*>(nullptr));
     int codes = 0;
@@ -97,60 +87,45 @@ void CallLoop(benchmark::State& state, KX::MATH::KMatrix* object, size_t n,
 }
 
 template <auto F>
-void Call(const char* op, const char* who, KX::MATH::KMatrix* object) {
+void Call(const std::string& op, const char* who, KX::MATH::KMatrix* object) {
     Register(op, who, [object](benchmark::State& state, size_t n) {
         CallLoop<F>(state, object, n, std::make_index_sequence<Member<decltype(F)>::kInputs>{});
     });
 }
 
+// Every operation of one precision, named as the interface names it.
+template <class T>
+void RegisterPrecision(const char* who, KX::MATH::KMatrix* m) {
+    using P = KPrecision<T>;
+    const auto name = [](const char* op) { return std::string(op) + P::kSuffix; };
+    Call<P::AddMatrices>(name("AddMatrices"), who, m);
+    Call<P::SubtractMatrices>(name("SubtractMatrices"), who, m);
+    Call<P::MultiplyMatrices>(name("MultiplyMatrices"), who, m);
+    Call<P::TransformVector>(name("TransformVector"), who, m);
+    Call<P::MatrixFromQuaternion>(name("MatrixFromQuaternion"), who, m);
+    Call<P::MultiplyByScalar>(name("MultiplyByScalar"), who, m);
+    Call<P::ComputeDeterminant>(name("ComputeDeterminant"), who, m);
+    Call<P::TransposeMatrix>(name("TransposeMatrix"), who, m);
+    Call<P::InvertMatrix>(name("InvertMatrix"), who, m);
+    Call<P::MakeIdentity>(name("MakeIdentity"), who, m);
+    Call<P::ExtractRotation>(name("ExtractRotation"), who, m);
+    Call<P::ExtractTranslation>(name("ExtractTranslation"), who, m);
+    Call<P::ExtractScale>(name("ExtractScale"), who, m);
+    Call<P::RotateX>(name("RotateX"), who, m);
+    Call<P::RotateY>(name("RotateY"), who, m);
+    Call<P::RotateZ>(name("RotateZ"), who, m);
+    Call<P::MakeYawPitchRoll>(name("MakeYawPitchRoll"), who, m);
+    Call<P::MakeAxisAngleRotation>(name("MakeAxisAngleRotation"), who, m);
+    Call<P::ApplyTranslation>(name("ApplyTranslation"), who, m);
+    Call<P::ApplyScale>(name("ApplyScale"), who, m);
+    Call<P::LerpMatrices>(name("LerpMatrices"), who, m);
+    Call<P::MakePerspectiveLH>(name("MakePerspectiveLH"), who, m);
+    Call<P::MakeLookAtLH>(name("MakeLookAtLH"), who, m);
+}
+
 void RegisterInterface(const char* who, KX::MATH::KMatrix* m) {
-    using K = KX::MATH::KMatrix;
-    Call<&K::AddMatricesF>("AddMatricesF", who, m);
-    Call<&K::SubtractMatricesF>("SubtractMatricesF", who, m);
-    Call<&K::MultiplyMatricesF>("MultiplyMatricesF", who, m);
-    Call<&K::TransformVectorF>("TransformVectorF", who, m);
-    Call<&K::MatrixFromQuaternionF>("MatrixFromQuaternionF", who, m);
-    Call<&K::MultiplyByScalarF>("MultiplyByScalarF", who, m);
-    Call<&K::ComputeDeterminantF>("ComputeDeterminantF", who, m);
-    Call<&K::TransposeMatrixF>("TransposeMatrixF", who, m);
-    Call<&K::InvertMatrixF>("InvertMatrixF", who, m);
-    Call<&K::MakeIdentityF>("MakeIdentityF", who, m);
-    Call<&K::ExtractRotationF>("ExtractRotationF", who, m);
-    Call<&K::ExtractTranslationF>("ExtractTranslationF", who, m);
-    Call<&K::ExtractScaleF>("ExtractScaleF", who, m);
-    Call<&K::RotateXF>("RotateXF", who, m);
-    Call<&K::RotateYF>("RotateYF", who, m);
-    Call<&K::RotateZF>("RotateZF", who, m);
-    Call<&K::MakeYawPitchRollF>("MakeYawPitchRollF", who, m);
-    Call<&K::MakeAxisAngleRotationF>("MakeAxisAngleRotationF", who, m);
-    Call<&K::ApplyTranslationF>("ApplyTranslationF", who, m);
-    Call<&K::ApplyScaleF>("ApplyScaleF", who, m);
-    Call<&K::LerpMatricesF>("LerpMatricesF", who, m);
-    Call<&K::MakePerspectiveLHF>("MakePerspectiveLHF", who, m);
-    Call<&K::MakeLookAtLHF>("MakeLookAtLHF", who, m);
-    Call<&K::AddMatricesD>("AddMatricesD", who, m);
-    Call<&K::SubtractMatricesD>("SubtractMatricesD", who, m);
-    Call<&K::MultiplyMatricesD>("MultiplyMatricesD", who, m);
-    Call<&K::TransformVectorD>("TransformVectorD", who, m);
-    Call<&K::MatrixFromQuaternionD>("MatrixFromQuaternionD", who, m);
-    Call<&K::MultiplyByScalarD>("MultiplyByScalarD", who, m);
-    Call<&K::ComputeDeterminantD>("ComputeDeterminantD", who, m);
-    Call<&K::TransposeMatrixD>("TransposeMatrixD", who, m);
-    Call<&K::InvertMatrixD>("InvertMatrixD", who, m);
-    Call<&K::MakeIdentityD>("MakeIdentityD", who, m);
-    Call<&K::ExtractRotationD>("ExtractRotationD", who, m);
-    Call<&K::ExtractTranslationD>("ExtractTranslationD", who, m);
-    Call<&K::ExtractScaleD>("ExtractScaleD", who, m);
-    Call<&K::RotateXD>("RotateXD", who, m);
-    Call<&K::RotateYD>("RotateYD", who, m);
-    Call<&K::RotateZD>("RotateZD", who, m);
-    Call<&K::MakeYawPitchRollD>("MakeYawPitchRollD", who, m);
-    Call<&K::MakeAxisAngleRotationD>("MakeAxisAngleRotationD", who, m);
-    Call<&K::ApplyTranslationD>("ApplyTranslationD", who, m);
-    Call<&K::ApplyScaleD>("ApplyScaleD", who, m);
-    Call<&K::LerpMatricesD>("LerpMatricesD", who, m);
-    Call<&K::MakePerspectiveLHD>("MakePerspectiveLHD", who, m);
-    Call<&K::MakeLookAtLHD>("MakeLookAtLHD", who, m);
+    RegisterPrecision<float>(who, m);
+    RegisterPrecision<double>(who, m);
 }
 
 // The library and its object stay for the whole run.

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "KMatrixTypes.h"
+#include "KMatrixPrecision.h"
 
 namespace kbench {
 
@@ -24,25 +24,10 @@ constexpr size_t kSmall = 1024;
 constexpr size_t kLarge = 1048576;
 
 template <class T>
-struct Types;
-template <>
-struct Types<float> {
-    using Mat = KMat4F;
-    using Vec = KVec4F;
-    using Quat = KQuatF;
-};
-template <>
-struct Types<double> {
-    using Mat = KMat4D;
-    using Vec = KVec4D;
-    using Quat = KQuatD;
-};
-
-template <class T>
 struct Pool {
-    using Mat = typename Types<T>::Mat;
-    using Vec = typename Types<T>::Vec;
-    using Quat = typename Types<T>::Quat;
+    using Mat = typename KPrecision<T>::Mat;
+    using Vec = typename KPrecision<T>::Vec;
+    using Quat = typename KPrecision<T>::Quat;
     std::vector<Mat> mat, outMat;
     std::vector<Vec> vec, outVec;
     std::vector<Quat> quat, outQuat;
@@ -119,14 +104,14 @@ inline std::string SameWork(const char* who) { return std::string(who) + "-same-
 
 template <class T>
 const char* Suffix() {
-    return sizeof(T) == sizeof(float) ? "F" : "D";
+    return KPrecision<T>::kSuffix;
 }
 
 // Peers: registered by their own translation units.
 void RegisterGlm(const char* who);
 void RegisterGlmSimd(const char* who);
 void RegisterEigen(const char* who);
-// The float trig kernel against the C runtime (TrigKernel.cpp).
+// The float trig kernel against the C runtime (tests/bench/TrigKernel.cpp).
 void RegisterTrigKernel();
 
 }  // namespace kbench

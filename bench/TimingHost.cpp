@@ -26,6 +26,7 @@
 
 #include "KMatrix.h"
 #include "KMatrixLoader.h"
+#include "KMatrixPrecision.h"
 #include "KMatrixProcessor.h"
 
 namespace {
@@ -35,17 +36,13 @@ using KX::KReturn;
 
 constexpr size_t kInputs = 1024;  // cache-resident, as the Linux table's first set
 
-template <class T> struct Types;
-template <> struct Types<float> { using Mat = KMat4F; using Vec = KVec4F; using Quat = KQuatF; };
-template <> struct Types<double> { using Mat = KMat4D; using Vec = KVec4D; using Quat = KQuatD; };
-
 // The same kind of inputs as the Linux benchmark: a transform-like matrix
 // with a dominant diagonal, unit quaternions, scalars in [0.25, 2.25].
 template <class T>
 struct Pool {
-    using Mat = typename Types<T>::Mat;
-    using Vec = typename Types<T>::Vec;
-    using Quat = typename Types<T>::Quat;
+    using Mat = typename KPrecision<T>::Mat;
+    using Vec = typename KPrecision<T>::Vec;
+    using Quat = typename KPrecision<T>::Quat;
     std::vector<Mat> mat, outMat;
     std::vector<Vec> vec, outVec;
     std::vector<Quat> quat, outQuat;
@@ -93,12 +90,6 @@ struct Member<KReturn (KMatrix::*)(P...) noexcept> {
     using Out = std::remove_pointer_t<std::tuple_element_t<kArgs, Params>>;
 };
 
-template <class Out> struct ScalarOf { using T = double; };
-template <> struct ScalarOf<KMat4F> { using T = float; };
-template <> struct ScalarOf<KVec4F> { using T = float; };
-template <> struct ScalarOf<KQuatF> { using T = float; };
-template <> struct ScalarOf<float> { using T = float; };
-
 inline size_t Operand(size_t i, size_t p) { return (i + p * (kInputs / 4)) & (kInputs - 1); }
 
 double Seconds() {
@@ -119,7 +110,7 @@ template <auto F, size_t... I>
 double TimeCalls(KMatrix* object, long iterations, std::index_sequence<I...>) {
     using M = Member<decltype(F)>;
     using Out = typename M::Out;
-    using T = typename ScalarOf<Out>::T;
+    using T = KScalarOf<Out>;
     auto& pool = PoolOf(T{});
     Out* out = pool.Out(static_cast<Out*>(nullptr));
     int codes = 0;
@@ -158,7 +149,7 @@ int repetitions = 7;
 // Library and floor take turns, repetition by repetition, so that a slow
 // moment of a shared machine falls on both.
 template <auto F>
-void Time(const char* op, const Contender (&contenders)[2], std::vector<Result>& results) {
+void Time(const std::string& op, const Contender (&contenders)[2], std::vector<Result>& results) {
     constexpr auto seq = std::make_index_sequence<Member<decltype(F)>::kArgs>{};
     long iterations = 1 << 12;
     for (;;) {  // about 20 ms per repetition
@@ -171,7 +162,7 @@ void Time(const char* op, const Contender (&contenders)[2], std::vector<Result>&
         for (int c = 0; c < 2; ++c) times[c].push_back(TimeCalls<F>(contenders[c].object, iterations, seq));
     for (int c = 0; c < 2; ++c) {
         results.push_back({op, contenders[c].who, Median(times[c])});
-        std::printf("%-24s %-8s %8.2f ns\n", op, contenders[c].who, results.back().median);
+        std::printf("%-24s %-8s %8.2f ns\n", op.c_str(), contenders[c].who, results.back().median);
     }
 }
 
@@ -187,6 +178,36 @@ KMatrix* Load(const char* dll) {
 }
 
 }  // namespace
+
+// Every operation of one precision, named as the interface names it.
+template <class T>
+void TimePrecision(const Contender (&c)[2], std::vector<Result>& r) {
+    using P = KPrecision<T>;
+    const auto name = [](const char* op) { return std::string(op) + P::kSuffix; };
+    Time<P::AddMatrices>(name("AddMatrices"), c, r);
+    Time<P::SubtractMatrices>(name("SubtractMatrices"), c, r);
+    Time<P::MultiplyMatrices>(name("MultiplyMatrices"), c, r);
+    Time<P::TransformVector>(name("TransformVector"), c, r);
+    Time<P::MatrixFromQuaternion>(name("MatrixFromQuaternion"), c, r);
+    Time<P::MultiplyByScalar>(name("MultiplyByScalar"), c, r);
+    Time<P::ComputeDeterminant>(name("ComputeDeterminant"), c, r);
+    Time<P::TransposeMatrix>(name("TransposeMatrix"), c, r);
+    Time<P::InvertMatrix>(name("InvertMatrix"), c, r);
+    Time<P::MakeIdentity>(name("MakeIdentity"), c, r);
+    Time<P::ExtractRotation>(name("ExtractRotation"), c, r);
+    Time<P::ExtractTranslation>(name("ExtractTranslation"), c, r);
+    Time<P::ExtractScale>(name("ExtractScale"), c, r);
+    Time<P::RotateX>(name("RotateX"), c, r);
+    Time<P::RotateY>(name("RotateY"), c, r);
+    Time<P::RotateZ>(name("RotateZ"), c, r);
+    Time<P::MakeYawPitchRoll>(name("MakeYawPitchRoll"), c, r);
+    Time<P::MakeAxisAngleRotation>(name("MakeAxisAngleRotation"), c, r);
+    Time<P::ApplyTranslation>(name("ApplyTranslation"), c, r);
+    Time<P::ApplyScale>(name("ApplyScale"), c, r);
+    Time<P::LerpMatrices>(name("LerpMatrices"), c, r);
+    Time<P::MakePerspectiveLH>(name("MakePerspectiveLH"), c, r);
+    Time<P::MakeLookAtLH>(name("MakeLookAtLH"), c, r);
+}
 
 int main(int argc, char** argv) {
     if (argc < 2) {
@@ -206,53 +227,8 @@ int main(int argc, char** argv) {
     const Contender c[2] = {{"library", Load("KMatrix_DLL.dll")},
                             {"floor", Load("kmatrix_call_floor.dll")}};
     std::vector<Result> r;
-    using K = KMatrix;
-    Time<&K::AddMatricesF>("AddMatricesF", c, r);
-    Time<&K::SubtractMatricesF>("SubtractMatricesF", c, r);
-    Time<&K::MultiplyMatricesF>("MultiplyMatricesF", c, r);
-    Time<&K::TransformVectorF>("TransformVectorF", c, r);
-    Time<&K::MatrixFromQuaternionF>("MatrixFromQuaternionF", c, r);
-    Time<&K::MultiplyByScalarF>("MultiplyByScalarF", c, r);
-    Time<&K::ComputeDeterminantF>("ComputeDeterminantF", c, r);
-    Time<&K::TransposeMatrixF>("TransposeMatrixF", c, r);
-    Time<&K::InvertMatrixF>("InvertMatrixF", c, r);
-    Time<&K::MakeIdentityF>("MakeIdentityF", c, r);
-    Time<&K::ExtractRotationF>("ExtractRotationF", c, r);
-    Time<&K::ExtractTranslationF>("ExtractTranslationF", c, r);
-    Time<&K::ExtractScaleF>("ExtractScaleF", c, r);
-    Time<&K::RotateXF>("RotateXF", c, r);
-    Time<&K::RotateYF>("RotateYF", c, r);
-    Time<&K::RotateZF>("RotateZF", c, r);
-    Time<&K::MakeYawPitchRollF>("MakeYawPitchRollF", c, r);
-    Time<&K::MakeAxisAngleRotationF>("MakeAxisAngleRotationF", c, r);
-    Time<&K::ApplyTranslationF>("ApplyTranslationF", c, r);
-    Time<&K::ApplyScaleF>("ApplyScaleF", c, r);
-    Time<&K::LerpMatricesF>("LerpMatricesF", c, r);
-    Time<&K::MakePerspectiveLHF>("MakePerspectiveLHF", c, r);
-    Time<&K::MakeLookAtLHF>("MakeLookAtLHF", c, r);
-    Time<&K::AddMatricesD>("AddMatricesD", c, r);
-    Time<&K::SubtractMatricesD>("SubtractMatricesD", c, r);
-    Time<&K::MultiplyMatricesD>("MultiplyMatricesD", c, r);
-    Time<&K::TransformVectorD>("TransformVectorD", c, r);
-    Time<&K::MatrixFromQuaternionD>("MatrixFromQuaternionD", c, r);
-    Time<&K::MultiplyByScalarD>("MultiplyByScalarD", c, r);
-    Time<&K::ComputeDeterminantD>("ComputeDeterminantD", c, r);
-    Time<&K::TransposeMatrixD>("TransposeMatrixD", c, r);
-    Time<&K::InvertMatrixD>("InvertMatrixD", c, r);
-    Time<&K::MakeIdentityD>("MakeIdentityD", c, r);
-    Time<&K::ExtractRotationD>("ExtractRotationD", c, r);
-    Time<&K::ExtractTranslationD>("ExtractTranslationD", c, r);
-    Time<&K::ExtractScaleD>("ExtractScaleD", c, r);
-    Time<&K::RotateXD>("RotateXD", c, r);
-    Time<&K::RotateYD>("RotateYD", c, r);
-    Time<&K::RotateZD>("RotateZD", c, r);
-    Time<&K::MakeYawPitchRollD>("MakeYawPitchRollD", c, r);
-    Time<&K::MakeAxisAngleRotationD>("MakeAxisAngleRotationD", c, r);
-    Time<&K::ApplyTranslationD>("ApplyTranslationD", c, r);
-    Time<&K::ApplyScaleD>("ApplyScaleD", c, r);
-    Time<&K::LerpMatricesD>("LerpMatricesD", c, r);
-    Time<&K::MakePerspectiveLHD>("MakePerspectiveLHD", c, r);
-    Time<&K::MakeLookAtLHD>("MakeLookAtLHD", c, r);
+    TimePrecision<float>(c, r);
+    TimePrecision<double>(c, r);
 
     std::FILE* json = std::fopen(argv[1], "wb");
     if (!json) {

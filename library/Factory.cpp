@@ -30,9 +30,9 @@ namespace MATH {
 KReturn CreateKMatrix(KMatrix** outMatrix) {
     if (!outMatrix) return INVALID_ARGUMENT;
 #if KMATRIX_AVX
-    KMatrix* object = ConstructAvx() ? static_cast<KMatrix*>(KMatirxAvx::Create()) : KMatirxCpp::Create();
+    KMatrix* object = kmx::CreateObject(ConstructAvx() ? kmx::Path::kAvx : kmx::Path::kDefault);
 #else
-    KMatrix* object = KMatirxCpp::Create();
+    KMatrix* object = kmx::CreateObject(kmx::Path::kDefault);
 #endif
     if (!object) return FAILURE;  // outMatrix untouched
     *outMatrix = object;

@@ -3,9 +3,7 @@
 //
 // The limit test and the change are fused into one compare-and-exchange, so
 // a count can neither wrap past 0xFFFFFFFF nor be released below 0.
-#include <new>  // placement new only: it is inline and needs no C++ runtime
 #include <stdlib.h>
-#include <string.h>
 
 #include "KMatirxCpp.h"
 
@@ -19,8 +17,8 @@ namespace {
 
 // One heap for every object type, so that a test's hook reaches them all.
 #if defined(KMATRIX_TESTING_SEAM)
-KMatirxCpp::AllocateFunction g_allocate = malloc;
-KMatirxCpp::FreeFunction g_free = free;
+kmx::ReferenceCountedMatrix::AllocateFunction g_allocate = malloc;
+kmx::ReferenceCountedMatrix::FreeFunction g_free = free;
 void* AllocateObject(size_t size) noexcept { return g_allocate(size); }
 void FreeObject(void* block) noexcept { g_free(block); }
 #else
@@ -32,44 +30,26 @@ void FreeObject(void* block) noexcept { free(block); }
 }  // namespace
 
 // malloc aligns to 8 on every target (msvcrt.dll's heap no further).
-static_assert(alignof(KMatirxCpp) <= 8, "the object must fit malloc's alignment");
+static_assert(alignof(kmx::ReferenceCountedMatrix) <= 8, "the object must fit malloc's alignment");
 
-KMatirxCpp* KMatirxCpp::Create() noexcept {
-    void* block = AllocateObject(sizeof(KMatirxCpp));
-    return block ? new (block) KMatirxCpp() : nullptr;
-}
+namespace kmx {
 
-#if KMATRIX_AVX
-static_assert(sizeof(KMatirxAvx) == sizeof(KMatirxCpp), "the AVX object adds no data");
-
-KMatirxAvx* KMatirxAvx::Create() noexcept {
-    void* block = AllocateObject(sizeof(KMatirxAvx));
-    return block ? new (block) KMatirxAvx() : nullptr;
-}
-#endif
+void* ReferenceCountedMatrix::Allocate(size_t size) noexcept { return AllocateObject(size); }
 
 #if defined(KMATRIX_TESTING_SEAM)
-void KMatirxCpp::SetHeapForTesting(AllocateFunction allocate, FreeFunction release) noexcept {
+void ReferenceCountedMatrix::SetHeapForTesting(AllocateFunction allocate, FreeFunction release) noexcept {
     g_allocate = allocate ? allocate : malloc;
     g_free = release ? release : free;
 }
-
-#  if KMATRIX_AVX
-bool KMatirxAvx::IsObjectForTesting(const KX::MATH::KMatrix* object) noexcept {
-    alignas(KMatirxAvx) unsigned char storage[sizeof(KMatirxAvx)];
-    const KMatirxAvx* probe = new (storage) KMatirxAvx();
-    return memcmp(object, probe, sizeof(void*)) == 0;  // the table pointers
-}
-#  endif
 #endif
 
-KReturn KMatirxCpp::GetReferenceCount(uint32_t* outCount) noexcept {
+KReturn ReferenceCountedMatrix::GetReferenceCount(uint32_t* outCount) noexcept {
     if (!outCount) return INVALID_ARGUMENT;
     *outCount = m_referenceCount.load();
     return SUCCESS;
 }
 
-KReturn KMatirxCpp::AddReference() noexcept {
+KReturn ReferenceCountedMatrix::AddReference() noexcept {
     uint32_t count = m_referenceCount.load();
     do {
         if (count == 0xFFFFFFFFu) return FAILURE;
@@ -77,14 +57,14 @@ KReturn KMatirxCpp::AddReference() noexcept {
     return SUCCESS;
 }
 
-KReturn KMatirxCpp::ReleaseReference() noexcept {
+KReturn ReferenceCountedMatrix::ReleaseReference() noexcept {
     uint32_t count = m_referenceCount.load();
     do {
         if (count == 0) return FAILURE;
     } while (!m_referenceCount.compare_exchange_weak(count, count - 1));
-    // Nothing of the object is touched after this. Neither object has more
-    // to end than its trivially destroyed count, so the memory simply goes
-    // back to the heap, whichever of the two it is.
+    // Nothing of the object is touched after this. No object has more to
+    // end than its trivially destroyed count, so the memory simply goes back
+    // to the heap, whichever path's object it is.
     if (count == 1) FreeObject(this);
     return SUCCESS;
 }
@@ -92,7 +72,7 @@ KReturn KMatirxCpp::ReleaseReference() noexcept {
 // The identifiers are compared in the order kIdMatrix, kIdSingleThreaded,
 // kIdInterface; all three name the same address. The reference is taken
 // before the pointer is stored, so a pointer is never handed out without one.
-KReturn KMatirxCpp::QueryInterfaceById(const KX::KInterfaceId& id, void** outInterface) noexcept {
+KReturn ReferenceCountedMatrix::QueryInterfaceById(const KX::KInterfaceId& id, void** outInterface) noexcept {
     if (!outInterface) return INVALID_ARGUMENT;
     void* found = nullptr;
     if (id == KX::kIdMatrix) {
@@ -108,3 +88,5 @@ KReturn KMatirxCpp::QueryInterfaceById(const KX::KInterfaceId& id, void** outInt
     *outInterface = found;
     return SUCCESS;
 }
+
+}  // namespace kmx

@@ -1,17 +1,14 @@
-// Operations built from others call them on the object itself. These
-// overloads pick the F or D member by precision so that the shared templates
-// can name one operation.
-//
-// Self is the static type of the object, and the call names Self's member:
-// it binds without a dynamic dispatch and may be inlined. A member that
-// KMatirxAvx inherits from KMatirxCpp so calls KMatirxCpp's forms, one it
-// overrides calls its own; every form gives the same bits, so the result is
-// the one the table of functions would give.
+// Operations built from others call them on the forms of their own path
+// (Paths.h): InvertMatrix calls MultiplyByScalar, the translation and the
+// rotations MultiplyMatrices, and so on. Self is that forms type, and the
+// call names its member: it binds without a dynamic dispatch, picks the float
+// or double form by its arguments, and may be inlined. Every path gives the
+// same bits, so the result is the one the table of functions would give.
 #pragma once
 
 // On the members built from others: every call inside is inlined, the calls
-// on the object itself included, so the operands are not copied again for
-// each inner call. Which member is called, and so the result, is the same.
+// on the forms included, so the operands are not copied again for each inner
+// call. Which form is called, and so the result, is the same.
 #if defined(__GNUC__)
 #  define KMATRIX_INLINE_SELF_CALLS __attribute__((flatten))
 #else
@@ -19,7 +16,7 @@
 #endif
 
 // The overloads below are always inlined, so that the call they make lands in
-// the member that uses them: one compiled for AVX inlines an AVX member it
+// the member that uses them: one compiled for AVX inlines an AVX form it
 // calls on itself only from its own body, not through a plain SSE2 helper.
 #if defined(__GNUC__)
 #  define KMATRIX_SELF_CALL inline __attribute__((always_inline))
@@ -28,63 +25,37 @@
 #endif
 
 #include "KMatrix.h"
-#include "Precision.h"
 
 namespace kmx {
 
 using KX::KReturn;
-using KX::MATH::KMatrix;
 
-template <class Self>
-KMATRIX_SELF_CALL KReturn MultiplyMatrices(Self& self, const KMat4F& a, const KMat4F& b, KMat4F* out) {
-    return self.Self::MultiplyMatricesF(a, b, out);
-}
-template <class Self>
-KMATRIX_SELF_CALL KReturn MultiplyMatrices(Self& self, const KMat4D& a, const KMat4D& b, KMat4D* out) {
-    return self.Self::MultiplyMatricesD(a, b, out);
+template <class Self, class M>
+KMATRIX_SELF_CALL KReturn MultiplyMatrices(Self& self, const M& a, const M& b, M* out) {
+    return self.MultiplyMatrices(a, b, out);
 }
 
-template <class Self>
-KMATRIX_SELF_CALL KReturn MultiplyByScalar(Self& self, const KMat4F& m, float s, KMat4F* out) {
-    return self.Self::MultiplyByScalarF(m, s, out);
-}
-template <class Self>
-KMATRIX_SELF_CALL KReturn MultiplyByScalar(Self& self, const KMat4D& m, double s, KMat4D* out) {
-    return self.Self::MultiplyByScalarD(m, s, out);
+template <class Self, class M, class T>
+KMATRIX_SELF_CALL KReturn MultiplyByScalar(Self& self, const M& m, T s, M* out) {
+    return self.MultiplyByScalar(m, s, out);
 }
 
-template <class Self>
-KMATRIX_SELF_CALL KReturn ComputeDeterminant(Self& self, const KMat4F& m, float* out) {
-    return self.Self::ComputeDeterminantF(m, out);
-}
-template <class Self>
-KMATRIX_SELF_CALL KReturn ComputeDeterminant(Self& self, const KMat4D& m, double* out) {
-    return self.Self::ComputeDeterminantD(m, out);
+template <class Self, class M, class T>
+KMATRIX_SELF_CALL KReturn ComputeDeterminant(Self& self, const M& m, T* out) {
+    return self.ComputeDeterminant(m, out);
 }
 
-template <class Self>
-KMATRIX_SELF_CALL KReturn RotateX(Self& self, const KMat4F& m, float a, KMat4F* out) {
-    return self.Self::RotateXF(m, a, out);
+template <class Self, class M, class T>
+KMATRIX_SELF_CALL KReturn RotateX(Self& self, const M& m, T angle, M* out) {
+    return self.RotateX(m, angle, out);
 }
-template <class Self>
-KMATRIX_SELF_CALL KReturn RotateX(Self& self, const KMat4D& m, double a, KMat4D* out) {
-    return self.Self::RotateXD(m, a, out);
+template <class Self, class M, class T>
+KMATRIX_SELF_CALL KReturn RotateY(Self& self, const M& m, T angle, M* out) {
+    return self.RotateY(m, angle, out);
 }
-template <class Self>
-KMATRIX_SELF_CALL KReturn RotateY(Self& self, const KMat4F& m, float a, KMat4F* out) {
-    return self.Self::RotateYF(m, a, out);
-}
-template <class Self>
-KMATRIX_SELF_CALL KReturn RotateY(Self& self, const KMat4D& m, double a, KMat4D* out) {
-    return self.Self::RotateYD(m, a, out);
-}
-template <class Self>
-KMATRIX_SELF_CALL KReturn RotateZ(Self& self, const KMat4F& m, float a, KMat4F* out) {
-    return self.Self::RotateZF(m, a, out);
-}
-template <class Self>
-KMATRIX_SELF_CALL KReturn RotateZ(Self& self, const KMat4D& m, double a, KMat4D* out) {
-    return self.Self::RotateZD(m, a, out);
+template <class Self, class M, class T>
+KMATRIX_SELF_CALL KReturn RotateZ(Self& self, const M& m, T angle, M* out) {
+    return self.RotateZ(m, angle, out);
 }
 
 }  // namespace kmx

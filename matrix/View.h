@@ -57,4 +57,14 @@ KReturn MakeLookAtLH(const Vec4<T>& eye, const Vec4<T>& target, const Vec4<T>& u
     return SUCCESS;
 }
 
+// The threshold of the look-at above, by precision: the single-precision one
+// in both, applied in double arithmetic to the double form. Every form of the
+// look-at takes it from here.
+template <class T>
+constexpr bool (*kLookAtIsNearlyZero)(T, T) = nullptr;
+template <>
+inline constexpr bool (*kLookAtIsNearlyZero<float>)(float, float) = NearlyEqualF;
+template <>
+inline constexpr bool (*kLookAtIsNearlyZero<double>)(double, double) = NearlyEqualDFltEps;
+
 }  // namespace kmx

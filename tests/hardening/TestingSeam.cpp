@@ -27,21 +27,21 @@ int KMatrixTestingForcedPath() noexcept {
     return 0;
 }
 
-// Either object: KMatirxAvx is a KMatirxCpp.
+// Any path's object: all share the counted base.
 KMATRIX_TESTING_API void KMatrixTestingSetReferenceCount(KX::MATH::KMatrix* object, uint32_t count) {
-    static_cast<KMatirxCpp*>(object)->SetReferenceCountForTesting(count);
+    static_cast<kmx::ReferenceCountedMatrix*>(object)->SetReferenceCountForTesting(count);
 }
 
 // Null for either function restores the C runtime's malloc and free. One
 // heap serves every object type.
 KMATRIX_TESTING_API void KMatrixTestingSetHeap(void* (*allocate)(size_t), void (*release)(void*)) {
-    KMatirxCpp::SetHeapForTesting(allocate, release);
+    kmx::ReferenceCountedMatrix::SetHeapForTesting(allocate, release);
 }
 
 // 1 for the AVX object, 0 for the SSE2 one.
 KMATRIX_TESTING_API int KMatrixTestingIsAvxObject(KX::MATH::KMatrix* object) {
 #if KMATRIX_AVX
-    return KMatirxAvx::IsObjectForTesting(object);
+    return kmx::IsAvxObjectForTesting(object);
 #else
     (void)object;
     return 0;

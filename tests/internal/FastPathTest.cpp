@@ -25,17 +25,9 @@
 #  include <xmmintrin.h>
 #endif
 
-#include "Decomposition.h"
-#include "DeterminantInverse.h"
-#include "ElementWise.h"
 #include "KMatirxCpp.h"
 #include "KMatrixProcessor.h"
-#include "ProductTransform.h"
-#include "Projection.h"
-#include "Rotations.h"
-#include "Sse2.h"
-#include "TranslationScaling.h"
-#include "View.h"
+#include "Paths.h"
 
 namespace {
 
@@ -46,69 +38,9 @@ using kmx::Precision;
 using kmx::Quat;
 using kmx::Vec4;
 
-// Every operation on the scalar reference templates; its own operations are
-// the ones it calls on itself.
-class ReferenceMatrix final : public KMatrix {
-public:
-    KReturn GetReferenceCount(uint32_t* outCount) noexcept override {
-        if (!outCount) return KX::INVALID_ARGUMENT;
-        *outCount = 1;
-        return KX::SUCCESS;
-    }
-    KReturn AddReference() noexcept override { return KX::SUCCESS; }
-    KReturn ReleaseReference() noexcept override { return KX::SUCCESS; }
-    KReturn QueryInterfaceById(const KX::KInterfaceId&, void**) noexcept override {
-        return KX::NO_SUCH_INTERFACE;
-    }
-
-    KReturn AddMatricesF(KMat4F a, KMat4F b, KMat4F* out) noexcept override { return kmx::AddMatrices<float>(a, b, out); }
-    KReturn SubtractMatricesF(KMat4F a, KMat4F b, KMat4F* out) noexcept override { return kmx::SubtractMatrices<float>(a, b, out); }
-    KReturn MultiplyMatricesF(KMat4F a, KMat4F b, KMat4F* out) noexcept override { return kmx::MultiplyMatrices<float>(a, b, out); }
-    KReturn TransformVectorF(KMat4F m, KVec4F v, KVec4F* out) noexcept override { return kmx::TransformVector<float>(m, v, out); }
-    KReturn MatrixFromQuaternionF(KQuatF q, KMat4F* out) noexcept override { return kmx::MatrixFromQuaternion<float>(q, out); }
-    KReturn MultiplyByScalarF(KMat4F m, float s, KMat4F* out) noexcept override { return kmx::MultiplyByScalar<float>(m, s, out); }
-    KReturn ComputeDeterminantF(KMat4F m, float* out) noexcept override { return kmx::ComputeDeterminant<float>(m, out); }
-    KReturn TransposeMatrixF(KMat4F m, KMat4F* out) noexcept override { return kmx::TransposeMatrix<float>(m, out); }
-    KReturn InvertMatrixF(KMat4F m, KMat4F* out) noexcept override { return kmx::InvertMatrix<float>(*this, m, out); }
-    KReturn MakeIdentityF(KMat4F* out) noexcept override { return kmx::MakeIdentity<float>(out); }
-    KReturn ExtractRotationF(KMat4F m, KQuatF* out) noexcept override { return kmx::ExtractRotation<float>(*this, m, out); }
-    KReturn ExtractTranslationF(KMat4F m, KVec4F* out) noexcept override { return kmx::ExtractTranslation<float>(m, out); }
-    KReturn ExtractScaleF(KMat4F m, KVec4F* out) noexcept override { return kmx::ExtractScale<float>(*this, m, out); }
-    KReturn RotateXF(KMat4F m, float a, KMat4F* out) noexcept override { return kmx::RotateAbout<float>(*this, kmx::Axis::X, m, a, out); }
-    KReturn RotateYF(KMat4F m, float a, KMat4F* out) noexcept override { return kmx::RotateAbout<float>(*this, kmx::Axis::Y, m, a, out); }
-    KReturn RotateZF(KMat4F m, float a, KMat4F* out) noexcept override { return kmx::RotateAbout<float>(*this, kmx::Axis::Z, m, a, out); }
-    KReturn MakeYawPitchRollF(float y, float p, float r, KMat4F* out) noexcept override { return kmx::MakeYawPitchRoll<float>(*this, y, p, r, out); }
-    KReturn MakeAxisAngleRotationF(KVec4F axis, float a, KMat4F* out) noexcept override { return kmx::MakeAxisAngleRotation<float>(axis, a, out); }
-    KReturn ApplyTranslationF(KMat4F m, KVec4F t, KMat4F* out) noexcept override { return kmx::ApplyTranslation<float>(*this, m, t, out); }
-    KReturn ApplyScaleF(KMat4F m, KVec4F s, KMat4F* out) noexcept override { return kmx::ApplyScale<float>(*this, m, s, out); }
-    KReturn LerpMatricesF(KMat4F a, KMat4F b, float t, KMat4F* out) noexcept override { return kmx::LerpMatrices<float>(a, b, t, out); }
-    KReturn MakePerspectiveLHF(float f, float a, float n, float z, KMat4F* out) noexcept override { return kmx::MakePerspectiveLH<float>(f, a, n, z, out); }
-    KReturn MakeLookAtLHF(KVec4F e, KVec4F t, KVec4F u, KMat4F* out) noexcept override { return kmx::MakeLookAtLH<float, kmx::NearlyEqualF>(e, t, u, out); }
-
-    KReturn AddMatricesD(KMat4D a, KMat4D b, KMat4D* out) noexcept override { return kmx::AddMatrices<double>(a, b, out); }
-    KReturn SubtractMatricesD(KMat4D a, KMat4D b, KMat4D* out) noexcept override { return kmx::SubtractMatrices<double>(a, b, out); }
-    KReturn MultiplyMatricesD(KMat4D a, KMat4D b, KMat4D* out) noexcept override { return kmx::MultiplyMatrices<double>(a, b, out); }
-    KReturn TransformVectorD(KMat4D m, KVec4D v, KVec4D* out) noexcept override { return kmx::TransformVector<double>(m, v, out); }
-    KReturn MatrixFromQuaternionD(KQuatD q, KMat4D* out) noexcept override { return kmx::MatrixFromQuaternion<double>(q, out); }
-    KReturn MultiplyByScalarD(KMat4D m, double s, KMat4D* out) noexcept override { return kmx::MultiplyByScalar<double>(m, s, out); }
-    KReturn ComputeDeterminantD(KMat4D m, double* out) noexcept override { return kmx::ComputeDeterminant<double>(m, out); }
-    KReturn TransposeMatrixD(KMat4D m, KMat4D* out) noexcept override { return kmx::TransposeMatrix<double>(m, out); }
-    KReturn InvertMatrixD(KMat4D m, KMat4D* out) noexcept override { return kmx::InvertMatrix<double>(*this, m, out); }
-    KReturn MakeIdentityD(KMat4D* out) noexcept override { return kmx::MakeIdentity<double>(out); }
-    KReturn ExtractRotationD(KMat4D m, KQuatD* out) noexcept override { return kmx::ExtractRotation<double>(*this, m, out); }
-    KReturn ExtractTranslationD(KMat4D m, KVec4D* out) noexcept override { return kmx::ExtractTranslation<double>(m, out); }
-    KReturn ExtractScaleD(KMat4D m, KVec4D* out) noexcept override { return kmx::ExtractScale<double>(*this, m, out); }
-    KReturn RotateXD(KMat4D m, double a, KMat4D* out) noexcept override { return kmx::RotateAbout<double>(*this, kmx::Axis::X, m, a, out); }
-    KReturn RotateYD(KMat4D m, double a, KMat4D* out) noexcept override { return kmx::RotateAbout<double>(*this, kmx::Axis::Y, m, a, out); }
-    KReturn RotateZD(KMat4D m, double a, KMat4D* out) noexcept override { return kmx::RotateAbout<double>(*this, kmx::Axis::Z, m, a, out); }
-    KReturn MakeYawPitchRollD(double y, double p, double r, KMat4D* out) noexcept override { return kmx::MakeYawPitchRoll<double>(*this, y, p, r, out); }
-    KReturn MakeAxisAngleRotationD(KVec4D axis, double a, KMat4D* out) noexcept override { return kmx::MakeAxisAngleRotation<double>(axis, a, out); }
-    KReturn ApplyTranslationD(KMat4D m, KVec4D t, KMat4D* out) noexcept override { return kmx::ApplyTranslation<double>(*this, m, t, out); }
-    KReturn ApplyScaleD(KMat4D m, KVec4D s, KMat4D* out) noexcept override { return kmx::ApplyScale<double>(*this, m, s, out); }
-    KReturn LerpMatricesD(KMat4D a, KMat4D b, double t, KMat4D* out) noexcept override { return kmx::LerpMatrices<double>(a, b, t, out); }
-    KReturn MakePerspectiveLHD(double f, double a, double n, double z, KMat4D* out) noexcept override { return kmx::MakePerspectiveLH<double>(f, a, n, z, out); }
-    KReturn MakeLookAtLHD(KVec4D e, KVec4D t, KVec4D u, KMat4D* out) noexcept override { return kmx::MakeLookAtLH<double, kmx::NearlyEqualDFltEps>(e, t, u, out); }
-};
+// The scalar path's object: every operation on the reference templates, the
+// operations built from others calling the reference ones too.
+using ReferenceMatrix = KMatirxCpp<kmx::ScalarForms>;
 
 // splitmix64: small, fast, and the same sequence everywhere. With loneNaNAt
 // set, the draw of that number (counted in `drawn`) is a NaN and every other
@@ -485,9 +417,9 @@ struct Path {
 void PrintTo(const Path& path, std::ostream* os) { *os << path.name; }
 
 std::vector<Path> MachinePaths() {
-    std::vector<Path> paths{{"Sse2", []() -> KMatrix* { return KMatirxCpp::Create(); }}};
+    std::vector<Path> paths{{"Sse2", []() { return kmx::CreateObject(kmx::Path::kDefault); }}};
 #if KMATRIX_AVX
-    if (KX::MATH::FactoryChoosesAvx()) paths.push_back({"Avx", []() -> KMatrix* { return KMatirxAvx::Create(); }});
+    if (KX::MATH::FactoryChoosesAvx()) paths.push_back({"Avx", []() { return kmx::CreateObject(kmx::Path::kAvx); }});
 #endif
     return paths;
 }
@@ -502,9 +434,11 @@ TEST_P(FastPath, SameBitsAsTheReference) {
     const Case& c = AllCases()[std::get<1>(GetParam())];
     KMatrix* library = path.create();
     ASSERT_NE(library, nullptr);
-    ReferenceMatrix reference;
-    const Outcome outcome = c.run(*library, reference);
+    KMatrix* reference = ReferenceMatrix::Create();
+    ASSERT_NE(reference, nullptr);
+    const Outcome outcome = c.run(*library, *reference);
     library->ReleaseReference();
+    reference->ReleaseReference();
     RecordProperty("OtherNaNs", outcome.otherNaNs);
     EXPECT_EQ(outcome.mismatches, 0) << path.name << " " << c.name << ": " << outcome.mismatches << " of "
                                      << kSamples << " differ; first " << outcome.first;

@@ -6,53 +6,36 @@
 #include <initializer_list>
 
 #include "Bits.h"
+#include "KMatrixPrecision.h"
 #include "LibraryHost.h"
 
 namespace kmtest {
 
+// A view of the precisions' table (KMatrixPrecision.h) in the shape the
+// tests call: Twin<S>::Invert(object, m, &out) calls InvertMatrixF or
+// InvertMatrixD through the object's table of functions.
 template <class S>
-struct Twin;
+struct Twin {
+    using P = KX::MATH::KPrecision<S>;
+    using Mat = typename P::Mat;
+    using Vec = typename P::Vec;
+    static constexpr const char* kName = P::kSuffix;
+    static Mat Sentinel() {
+        if constexpr (sizeof(S) == sizeof(float)) return SentinelF(); else return SentinelD();
+    }
+    static const Mat& Identity() { return P::kIdentity; }
+    static const Mat& Zero() { return P::kZero; }
 
-template <>
-struct Twin<float> {
-    using Mat = KMat4F;
-    using Vec = KVec4F;
-    static constexpr const char* kName = "F";
-    static Mat Sentinel() { return SentinelF(); }
-    static const Mat& Identity() { return kIdentityF; }
-    static const Mat& Zero() { return kZeroF; }
-
-    static KX::KReturn Add(KMatrix* o, Mat a, Mat b, Mat* out) { return o->AddMatricesF(a, b, out); }
-    static KX::KReturn Subtract(KMatrix* o, Mat a, Mat b, Mat* out) { return o->SubtractMatricesF(a, b, out); }
-    static KX::KReturn Multiply(KMatrix* o, Mat a, Mat b, Mat* out) { return o->MultiplyMatricesF(a, b, out); }
-    static KX::KReturn Transform(KMatrix* o, Mat m, Vec v, Vec* out) { return o->TransformVectorF(m, v, out); }
-    static KX::KReturn Scale(KMatrix* o, Mat m, float s, Mat* out) { return o->MultiplyByScalarF(m, s, out); }
-    static KX::KReturn Determinant(KMatrix* o, Mat m, float* out) { return o->ComputeDeterminantF(m, out); }
-    static KX::KReturn Transpose(KMatrix* o, Mat m, Mat* out) { return o->TransposeMatrixF(m, out); }
-    static KX::KReturn Invert(KMatrix* o, Mat m, Mat* out) { return o->InvertMatrixF(m, out); }
-    static KX::KReturn Identity(KMatrix* o, Mat* out) { return o->MakeIdentityF(out); }
-    static KX::KReturn Lerp(KMatrix* o, Mat a, Mat b, float t, Mat* out) { return o->LerpMatricesF(a, b, t, out); }
-};
-
-template <>
-struct Twin<double> {
-    using Mat = KMat4D;
-    using Vec = KVec4D;
-    static constexpr const char* kName = "D";
-    static Mat Sentinel() { return SentinelD(); }
-    static const Mat& Identity() { return kIdentityD; }
-    static const Mat& Zero() { return kZeroD; }
-
-    static KX::KReturn Add(KMatrix* o, Mat a, Mat b, Mat* out) { return o->AddMatricesD(a, b, out); }
-    static KX::KReturn Subtract(KMatrix* o, Mat a, Mat b, Mat* out) { return o->SubtractMatricesD(a, b, out); }
-    static KX::KReturn Multiply(KMatrix* o, Mat a, Mat b, Mat* out) { return o->MultiplyMatricesD(a, b, out); }
-    static KX::KReturn Transform(KMatrix* o, Mat m, Vec v, Vec* out) { return o->TransformVectorD(m, v, out); }
-    static KX::KReturn Scale(KMatrix* o, Mat m, double s, Mat* out) { return o->MultiplyByScalarD(m, s, out); }
-    static KX::KReturn Determinant(KMatrix* o, Mat m, double* out) { return o->ComputeDeterminantD(m, out); }
-    static KX::KReturn Transpose(KMatrix* o, Mat m, Mat* out) { return o->TransposeMatrixD(m, out); }
-    static KX::KReturn Invert(KMatrix* o, Mat m, Mat* out) { return o->InvertMatrixD(m, out); }
-    static KX::KReturn Identity(KMatrix* o, Mat* out) { return o->MakeIdentityD(out); }
-    static KX::KReturn Lerp(KMatrix* o, Mat a, Mat b, double t, Mat* out) { return o->LerpMatricesD(a, b, t, out); }
+    static KX::KReturn Add(KMatrix* o, Mat a, Mat b, Mat* out) { return (o->*P::AddMatrices)(a, b, out); }
+    static KX::KReturn Subtract(KMatrix* o, Mat a, Mat b, Mat* out) { return (o->*P::SubtractMatrices)(a, b, out); }
+    static KX::KReturn Multiply(KMatrix* o, Mat a, Mat b, Mat* out) { return (o->*P::MultiplyMatrices)(a, b, out); }
+    static KX::KReturn Transform(KMatrix* o, Mat m, Vec v, Vec* out) { return (o->*P::TransformVector)(m, v, out); }
+    static KX::KReturn Scale(KMatrix* o, Mat m, S s, Mat* out) { return (o->*P::MultiplyByScalar)(m, s, out); }
+    static KX::KReturn Determinant(KMatrix* o, Mat m, S* out) { return (o->*P::ComputeDeterminant)(m, out); }
+    static KX::KReturn Transpose(KMatrix* o, Mat m, Mat* out) { return (o->*P::TransposeMatrix)(m, out); }
+    static KX::KReturn Invert(KMatrix* o, Mat m, Mat* out) { return (o->*P::InvertMatrix)(m, out); }
+    static KX::KReturn Identity(KMatrix* o, Mat* out) { return (o->*P::MakeIdentity)(out); }
+    static KX::KReturn Lerp(KMatrix* o, Mat a, Mat b, S t, Mat* out) { return (o->*P::LerpMatrices)(a, b, t, out); }
 };
 
 // A matrix from its sixteen elements in index order (row by row).

@@ -12,9 +12,9 @@
 //  - the code is SUCCESS or FAILURE; operations that cannot fail succeed;
 //  - after FAILURE the output still holds its sentinel (the look-at: the
 //    identity); a null output gives FAILURE;
-//  - after SUCCESS the output has the bits of the scalar reference templates
-//    (kmx::), which the SSE2 fast paths must match; NaNs match any NaN, their
-//    payloads being outside the contract;
+//  - after SUCCESS the output has the bits of the scalar path's object, the
+//    reference templates through and through, which the fast paths must
+//    match; NaNs match any NaN, their payloads being outside the contract;
 //  - the object's count is still 1 and the host's MXCSR control bits are
 //    unchanged.
 #include <cmath>
@@ -28,17 +28,11 @@
 #  include <xmmintrin.h>
 #endif
 
-#include "Decomposition.h"
-#include "DeterminantInverse.h"
-#include "ElementWise.h"
+#include "KMatirxCpp.h"
 #include "KMatrix.h"
 #include "Operations.h"
-#include "ProductTransform.h"
-#include "Projection.h"
-#include "Rotations.h"
+#include "Paths.h"
 #include "Tolerance.h"
-#include "TranslationScaling.h"
-#include "View.h"
 
 namespace {
 
@@ -51,24 +45,6 @@ using KX::SUCCESS;
     std::fprintf(stderr, "contract broken by %s: %s\n", operation, what);
     std::abort();
 }
-
-// The operations that operations built from others call, all taken from the
-// scalar reference templates, so that a reference result is reference through
-// and through.
-struct ReferenceSelf {
-    KReturn MultiplyMatricesF(const KMat4F& a, const KMat4F& b, KMat4F* out) { return kmx::MultiplyMatrices<float>(a, b, out); }
-    KReturn MultiplyMatricesD(const KMat4D& a, const KMat4D& b, KMat4D* out) { return kmx::MultiplyMatrices<double>(a, b, out); }
-    KReturn MultiplyByScalarF(const KMat4F& m, float s, KMat4F* out) { return kmx::MultiplyByScalar<float>(m, s, out); }
-    KReturn MultiplyByScalarD(const KMat4D& m, double s, KMat4D* out) { return kmx::MultiplyByScalar<double>(m, s, out); }
-    KReturn ComputeDeterminantF(const KMat4F& m, float* out) { return kmx::ComputeDeterminant<float>(m, out); }
-    KReturn ComputeDeterminantD(const KMat4D& m, double* out) { return kmx::ComputeDeterminant<double>(m, out); }
-    KReturn RotateXF(const KMat4F& m, float a, KMat4F* out) { return kmx::RotateAbout<float>(*this, kmx::Axis::X, m, a, out); }
-    KReturn RotateXD(const KMat4D& m, double a, KMat4D* out) { return kmx::RotateAbout<double>(*this, kmx::Axis::X, m, a, out); }
-    KReturn RotateYF(const KMat4F& m, float a, KMat4F* out) { return kmx::RotateAbout<float>(*this, kmx::Axis::Y, m, a, out); }
-    KReturn RotateYD(const KMat4D& m, double a, KMat4D* out) { return kmx::RotateAbout<double>(*this, kmx::Axis::Y, m, a, out); }
-    KReturn RotateZF(const KMat4F& m, float a, KMat4F* out) { return kmx::RotateAbout<float>(*this, kmx::Axis::Z, m, a, out); }
-    KReturn RotateZD(const KMat4D& m, double a, KMat4D* out) { return kmx::RotateAbout<double>(*this, kmx::Axis::Z, m, a, out); }
-};
 
 template <class T>
 struct Awkward;
@@ -160,24 +136,31 @@ V Sentinel() {
     return v;
 }
 
-// One checked call. Call runs the interface; Reference computes the
-// expected result and its code. mayFail is false for operations that
-// succeed for every input; failureLeaves, when set, is what a FAILURE
-// leaves in the output instead of the untouched sentinel.
-template <class V, class CallFn, class ReferenceFn>
-void Check(const char* name, bool nullOutput, bool mayFail, const V* failureLeaves, CallFn call,
-           ReferenceFn reference) {
-    if (nullOutput) {
-        if (call(static_cast<V*>(nullptr)) != FAILURE) Fail(name, "null output not refused");
+// The two objects every call runs on: the library's, through the factory,
+// and the scalar path's, which gives the expected result and its code.
+struct Objects {
+    KMatrix* library;
+    KMatrix* reference;
+    bool nullOutput;
+};
+
+// One checked call: call(object, out) runs the operation on either object.
+// mayFail is false for operations that succeed for every input;
+// failureLeaves, when set, is what a FAILURE leaves in the output instead of
+// the untouched sentinel.
+template <class V, class CallFn>
+void Check(const char* name, const Objects& objects, bool mayFail, const V* failureLeaves, CallFn call) {
+    if (objects.nullOutput) {
+        if (call(objects.library, static_cast<V*>(nullptr)) != FAILURE) Fail(name, "null output not refused");
         return;
     }
     V out = Sentinel<V>();
-    const KReturn code = call(&out);
+    const KReturn code = call(objects.library, &out);
     if (code != SUCCESS && code != FAILURE) Fail(name, "code is neither SUCCESS nor FAILURE");
     if (code == FAILURE && !mayFail) Fail(name, "FAILURE from an operation that cannot fail");
 
     V expected = Sentinel<V>();
-    const KReturn expectedCode = reference(&expected);
+    const KReturn expectedCode = call(objects.reference, &expected);
     if (code != expectedCode) Fail(name, "code differs from the reference");
     if (code == FAILURE) {
         const V untouched = failureLeaves ? *failureLeaves : Sentinel<V>();
@@ -187,99 +170,71 @@ void Check(const char* name, bool nullOutput, bool mayFail, const V* failureLeav
     if (!SameOutput(out, expected)) Fail(name, "bits differ from the reference");
 }
 
-// The interface's members by precision, with the reference form of the one
-// operation whose threshold differs between the twins' tests.
-template <class T>
-struct Ops;
-
-template <>
-struct Ops<float> : kmtest::Operations<float> {
-    static KReturn LookAtReference(const V& e, const V& t, const V& u, M* out) {
-        return kmx::MakeLookAtLH<float, kmx::NearlyEqualF>(e, t, u, out);
-    }
-};
-
-template <>
-struct Ops<double> : kmtest::Operations<double> {
-    static KReturn LookAtReference(const V& e, const V& t, const V& u, M* out) {
-        return kmx::MakeLookAtLH<double, kmx::NearlyEqualDFltEps>(e, t, u, out);
-    }
-};
-
 constexpr int kOperationsPerPrecision = 23;
 
 template <class T>
-void RunOperation(KMatrix& object, int index, bool nullOutput, Reader& in) {
-    using O = Ops<T>;
+void RunOperation(const Objects& objects, int index, Reader& in) {
+    using O = kmtest::Operations<T>;
     using M = typename O::M;
     using V = typename O::V;
     using Q = typename O::Q;
-    ReferenceSelf ref;
-    KMatrix* m = &object;
+    KMatrix* m = objects.library;
+    const bool nullOutput = objects.nullOutput;
     switch (index) {
         case 0: {
             const M a = in.Matrix<M>(), b = in.Matrix<M>();
-            Check<M>("AddMatrices", nullOutput, false, nullptr,
-                     [&](M* out) { return (m->*O::Add)(a, b, out); },
-                     [&](M* out) { return kmx::AddMatrices<T>(a, b, out); });
+            Check<M>("AddMatrices", objects, false, nullptr,
+                     [&](KMatrix* o, M* out) { return (o->*O::Add)(a, b, out); });
             break;
         }
         case 1: {
             const M a = in.Matrix<M>(), b = in.Matrix<M>();
-            Check<M>("SubtractMatrices", nullOutput, false, nullptr,
-                     [&](M* out) { return (m->*O::Subtract)(a, b, out); },
-                     [&](M* out) { return kmx::SubtractMatrices<T>(a, b, out); });
+            Check<M>("SubtractMatrices", objects, false, nullptr,
+                     [&](KMatrix* o, M* out) { return (o->*O::Subtract)(a, b, out); });
             break;
         }
         case 2: {
             const M a = in.Matrix<M>(), b = in.Matrix<M>();
-            Check<M>("MultiplyMatrices", nullOutput, false, nullptr,
-                     [&](M* out) { return (m->*O::Multiply)(a, b, out); },
-                     [&](M* out) { return kmx::MultiplyMatrices<T>(a, b, out); });
+            Check<M>("MultiplyMatrices", objects, false, nullptr,
+                     [&](KMatrix* o, M* out) { return (o->*O::Multiply)(a, b, out); });
             break;
         }
         case 3: {
             const M a = in.Matrix<M>();
             const V v = in.Vector<V, T>();
-            Check<V>("TransformVector", nullOutput, false, nullptr,
-                     [&](V* out) { return (m->*O::Transform)(a, v, out); },
-                     [&](V* out) { return kmx::TransformVector<T>(a, v, out); });
+            Check<V>("TransformVector", objects, false, nullptr,
+                     [&](KMatrix* o, V* out) { return (o->*O::Transform)(a, v, out); });
             break;
         }
         case 4: {
             const Q q = in.Vector<Q, T>();
-            Check<M>("MatrixFromQuaternion", nullOutput, false, nullptr,
-                     [&](M* out) { return (m->*O::FromQuaternion)(q, out); },
-                     [&](M* out) { return kmx::MatrixFromQuaternion<T>(q, out); });
+            Check<M>("MatrixFromQuaternion", objects, false, nullptr,
+                     [&](KMatrix* o, M* out) { return (o->*O::FromQuaternion)(q, out); });
             break;
         }
         case 5: {
             const M a = in.Matrix<M>();
             const T s = in.Scalar<T>();
-            Check<M>("MultiplyByScalar", nullOutput, false, nullptr,
-                     [&](M* out) { return (m->*O::Scale)(a, s, out); },
-                     [&](M* out) { return kmx::MultiplyByScalar<T>(a, s, out); });
+            Check<M>("MultiplyByScalar", objects, false, nullptr,
+                     [&](KMatrix* o, M* out) { return (o->*O::Scale)(a, s, out); });
             break;
         }
         case 6: {
             const M a = in.Matrix<M>();
-            Check<T>("ComputeDeterminant", nullOutput, false, nullptr,
-                     [&](T* out) { return (m->*O::Determinant)(a, out); },
-                     [&](T* out) { return kmx::ComputeDeterminant<T>(a, out); });
+            Check<T>("ComputeDeterminant", objects, false, nullptr,
+                     [&](KMatrix* o, T* out) { return (o->*O::Determinant)(a, out); });
             break;
         }
         case 7: {
             const M a = in.Matrix<M>();
-            Check<M>("TransposeMatrix", nullOutput, false, nullptr,
-                     [&](M* out) { return (m->*O::Transpose)(a, out); },
-                     [&](M* out) { return kmx::TransposeMatrix<T>(a, out); });
+            Check<M>("TransposeMatrix", objects, false, nullptr,
+                     [&](KMatrix* o, M* out) { return (o->*O::Transpose)(a, out); });
             break;
         }
         case 8: {
             const M a = in.Matrix<M>();
-            Check<M>("InvertMatrix", nullOutput, true, nullptr,
-                     [&](M* out) { return (m->*O::Invert)(a, out); },
-                     [&](M* out) { return kmx::InvertMatrix<T>(ref, a, out); });
+            Check<M>("InvertMatrix", objects, true, nullptr,
+                     [&](KMatrix* o, M* out) { return (o->*O::Invert)(a, out); });
             // Refused exactly when the determinant is nearly 0 or infinite.
             if (!nullOutput) {
                 T det;
@@ -291,29 +246,25 @@ void RunOperation(KMatrix& object, int index, bool nullOutput, Reader& in) {
             break;
         }
         case 9:
-            Check<M>("MakeIdentity", nullOutput, false, nullptr,
-                     [&](M* out) { return (m->*O::Identity)(out); },
-                     [&](M* out) { return kmx::MakeIdentity<T>(out); });
+            Check<M>("MakeIdentity", objects, false, nullptr,
+                     [&](KMatrix* o, M* out) { return (o->*O::Identity)(out); });
             break;
         case 10: {
             const M a = in.Matrix<M>();
-            Check<Q>("ExtractRotation", nullOutput, true, nullptr,
-                     [&](Q* out) { return (m->*O::ExtractRotation)(a, out); },
-                     [&](Q* out) { return kmx::ExtractRotation<T>(ref, a, out); });
+            Check<Q>("ExtractRotation", objects, true, nullptr,
+                     [&](KMatrix* o, Q* out) { return (o->*O::ExtractRotation)(a, out); });
             break;
         }
         case 11: {
             const M a = in.Matrix<M>();
-            Check<V>("ExtractTranslation", nullOutput, false, nullptr,
-                     [&](V* out) { return (m->*O::ExtractTranslation)(a, out); },
-                     [&](V* out) { return kmx::ExtractTranslation<T>(a, out); });
+            Check<V>("ExtractTranslation", objects, false, nullptr,
+                     [&](KMatrix* o, V* out) { return (o->*O::ExtractTranslation)(a, out); });
             break;
         }
         case 12: {
             const M a = in.Matrix<M>();
-            Check<V>("ExtractScale", nullOutput, false, nullptr,
-                     [&](V* out) { return (m->*O::ExtractScale)(a, out); },
-                     [&](V* out) { return kmx::ExtractScale<T>(ref, a, out); });
+            Check<V>("ExtractScale", objects, false, nullptr,
+                     [&](KMatrix* o, V* out) { return (o->*O::ExtractScale)(a, out); });
             break;
         }
         case 13:
@@ -321,57 +272,49 @@ void RunOperation(KMatrix& object, int index, bool nullOutput, Reader& in) {
         case 15: {
             const M a = in.Matrix<M>();
             const T angle = in.Scalar<T>();
-            const kmx::Axis axis = index == 13 ? kmx::Axis::X : index == 14 ? kmx::Axis::Y : kmx::Axis::Z;
             const auto member = index == 13 ? O::RotateX : index == 14 ? O::RotateY : O::RotateZ;
-            Check<M>("RotateX/Y/Z", nullOutput, false, nullptr,
-                     [&](M* out) { return (m->*member)(a, angle, out); },
-                     [&](M* out) { return kmx::RotateAbout<T>(ref, axis, a, angle, out); });
+            Check<M>("RotateX/Y/Z", objects, false, nullptr,
+                     [&](KMatrix* o, M* out) { return (o->*member)(a, angle, out); });
             break;
         }
         case 16: {
             const T yaw = in.Scalar<T>(), pitch = in.Scalar<T>(), roll = in.Scalar<T>();
-            Check<M>("MakeYawPitchRoll", nullOutput, false, nullptr,
-                     [&](M* out) { return (m->*O::YawPitchRoll)(yaw, pitch, roll, out); },
-                     [&](M* out) { return kmx::MakeYawPitchRoll<T>(ref, yaw, pitch, roll, out); });
+            Check<M>("MakeYawPitchRoll", objects, false, nullptr,
+                     [&](KMatrix* o, M* out) { return (o->*O::YawPitchRoll)(yaw, pitch, roll, out); });
             break;
         }
         case 17: {
             const V axis = in.Vector<V, T>();
             const T angle = in.Scalar<T>();
-            Check<M>("MakeAxisAngleRotation", nullOutput, true, nullptr,
-                     [&](M* out) { return (m->*O::AxisAngle)(axis, angle, out); },
-                     [&](M* out) { return kmx::MakeAxisAngleRotation<T>(axis, angle, out); });
+            Check<M>("MakeAxisAngleRotation", objects, true, nullptr,
+                     [&](KMatrix* o, M* out) { return (o->*O::AxisAngle)(axis, angle, out); });
             break;
         }
         case 18: {
             const M a = in.Matrix<M>();
             const V t = in.Vector<V, T>();
-            Check<M>("ApplyTranslation", nullOutput, false, nullptr,
-                     [&](M* out) { return (m->*O::Translate)(a, t, out); },
-                     [&](M* out) { return kmx::ApplyTranslation<T>(ref, a, t, out); });
+            Check<M>("ApplyTranslation", objects, false, nullptr,
+                     [&](KMatrix* o, M* out) { return (o->*O::Translate)(a, t, out); });
             break;
         }
         case 19: {
             const M a = in.Matrix<M>();
             const V s = in.Vector<V, T>();
-            Check<M>("ApplyScale", nullOutput, false, nullptr,
-                     [&](M* out) { return (m->*O::ApplyScale)(a, s, out); },
-                     [&](M* out) { return kmx::ApplyScale<T>(ref, a, s, out); });
+            Check<M>("ApplyScale", objects, false, nullptr,
+                     [&](KMatrix* o, M* out) { return (o->*O::ApplyScale)(a, s, out); });
             break;
         }
         case 20: {
             const M a = in.Matrix<M>(), b = in.Matrix<M>();
             const T t = in.Scalar<T>();
-            Check<M>("LerpMatrices", nullOutput, false, nullptr,
-                     [&](M* out) { return (m->*O::Lerp)(a, b, t, out); },
-                     [&](M* out) { return kmx::LerpMatrices<T>(a, b, t, out); });
+            Check<M>("LerpMatrices", objects, false, nullptr,
+                     [&](KMatrix* o, M* out) { return (o->*O::Lerp)(a, b, t, out); });
             break;
         }
         case 21: {
             const T fovY = in.Scalar<T>(), aspect = in.Scalar<T>(), zNear = in.Scalar<T>(), zFar = in.Scalar<T>();
-            Check<M>("MakePerspectiveLH", nullOutput, true, nullptr,
-                     [&](M* out) { return (m->*O::Perspective)(fovY, aspect, zNear, zFar, out); },
-                     [&](M* out) { return kmx::MakePerspectiveLH<T>(fovY, aspect, zNear, zFar, out); });
+            Check<M>("MakePerspectiveLH", objects, true, nullptr,
+                     [&](KMatrix* o, M* out) { return (o->*O::Perspective)(fovY, aspect, zNear, zFar, out); });
             // Refused exactly when |aspect| <= eps or aspect is infinite.
             if (!nullOutput) {
                 M out;
@@ -385,9 +328,8 @@ void RunOperation(KMatrix& object, int index, bool nullOutput, Reader& in) {
         case 22: {
             const V eye = in.Vector<V, T>(), target = in.Vector<V, T>(), up = in.Vector<V, T>();
             const M identity = kmx::Precision<T>::kIdentity;
-            Check<M>("MakeLookAtLH", nullOutput, true, &identity,
-                     [&](M* out) { return (m->*O::LookAt)(eye, target, up, out); },
-                     [&](M* out) { return O::LookAtReference(eye, target, up, out); });
+            Check<M>("MakeLookAtLH", objects, true, &identity,
+                     [&](KMatrix* o, M* out) { return (o->*O::LookAt)(eye, target, up, out); });
             break;
         }
     }
@@ -437,11 +379,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     KMatrix* m = nullptr;
     if (CreateKMatrix(&m) != SUCCESS || !m) Fail("CreateKMatrix", "no object");
+    KMatrix* const reference = KMatirxCpp<kmx::ScalarForms>::Create();
+    if (!reference) Fail("the scalar path", "no object");
+    const Objects objects{m, reference, nullOutput};
     const unsigned control = ControlBits();
     if (selector < kOperationsPerPrecision)
-        RunOperation<float>(*m, selector, nullOutput, in);
+        RunOperation<float>(objects, selector, in);
     else if (selector < 2 * kOperationsPerPrecision)
-        RunOperation<double>(*m, selector - kOperationsPerPrecision, nullOutput, in);
+        RunOperation<double>(objects, selector - kOperationsPerPrecision, in);
     else
         RunBase(*m, nullOutput, in);
     if (ControlBits() != control) Fail("an operation", "changed the floating-point control state");
@@ -449,5 +394,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint32_t count = 0;
     if (m->GetReferenceCount(&count) != SUCCESS || count != 1) Fail("an operation", "changed the count");
     if (m->ReleaseReference() != SUCCESS) Fail("ReleaseReference", "last reference");
+    reference->ReleaseReference();
     return 0;
 }

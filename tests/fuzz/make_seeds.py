@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the seed corpus of kmatrix_fuzz (fuzz/corpus/); see MatrixFuzzer.cpp
+"""Writes the seed corpus of kmatrix_fuzz (tests/fuzz/corpus/); see MatrixFuzzer.cpp
 for the input layout. Run it again after changing the layout."""
 import os
 
