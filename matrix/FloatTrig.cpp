@@ -21,6 +21,7 @@
 #include <cstring>
 
 #include "DoubleDouble.h"
+#include "Sse2Available.h"
 
 // A namespace of its own: the operations compile as one unity translation
 // unit, where an anonymous namespace would share its names with theirs.
@@ -274,6 +275,33 @@ struct FastResult {
 // The first-order part sin(K*pi/32) + cos(K*pi/32) r is summed while the
 // polynomials are still being evaluated, and their terms join it last: the
 // chain from r to the result is seven operations long.
+#if KMATRIX_SSE2
+// sin x in the low lane, cos x in the high one, every step done once for
+// both. Lane for lane these are the operations of the scalar form below:
+//   sin: (sinK + cosK r) + ((sinK r^2) pc + (cosK r^3) ps), its last sum's
+//        terms swapped;
+//   cos: (cosK + (-sinK) r) + ((cosK r^2) pc + ((-sinK) r^3) ps), a
+//        subtraction being the sum with the negated product;
+//   ps and pc side by side, ps then adding 0 * r^4, a zero, to a nonzero sum.
+// -sinK is table entry K + 32, the exact negation but at K = 0 and 32, where
+// it is +0 for -0: the products with it are zeros, added to nonzero terms,
+// so the sums come out the same.
+inline __m128d FromReducedLanes(const Reduced& reduced) {
+    const int k = reduced.index;
+    const __m128d r = _mm_set1_pd(reduced.r);
+    const __m128d r2 = _mm_mul_pd(r, r), r3 = _mm_mul_pd(r, r2), r4 = _mm_mul_pd(r2, r2);
+    __m128d p = _mm_add_pd(_mm_setr_pd(kSin1, kCos1), _mm_mul_pd(_mm_setr_pd(kSin2, kCos2), r2));
+    p = _mm_add_pd(p, _mm_mul_pd(_mm_setr_pd(0.0, kCos3), r4));
+    const __m128d ps = _mm_unpacklo_pd(p, p), pc = _mm_unpackhi_pd(p, p);
+    const double sinK = kSinOfPiOver32[k], cosK = kSinOfPiOver32[(k + 16) & 63];
+    const __m128d a = _mm_setr_pd(sinK, cosK);
+    const __m128d b = _mm_setr_pd(cosK, kSinOfPiOver32[(k + 32) & 63]);
+    const __m128d first = _mm_add_pd(a, _mm_mul_pd(b, r));
+    const __m128d terms = _mm_add_pd(_mm_mul_pd(_mm_mul_pd(a, r2), pc), _mm_mul_pd(_mm_mul_pd(b, r3), ps));
+    return _mm_add_pd(first, terms);
+}
+
+#endif
 inline FastResult FromReduced(const Reduced& reduced) {
     const double r = reduced.r, r2 = r * r, r3 = r * r2, r4 = r2 * r2;
     const double ps = kSin1 + kSin2 * r2;
@@ -294,10 +322,21 @@ inline FastResult FromReduced(const Reduced& reduced) {
 // their own, so the asymmetric gap there needs nothing extra.
 constexpr uint32_t kMarginUnits = 8193;
 
-bool RoundsSafely(double y) {
-    const uint32_t dropped = static_cast<uint32_t>(BitsOf(y)) & 0x1fffffffu;
+// From the low word of y's bits, which holds the 29 dropped bits.
+bool LowWordRoundsSafely(uint32_t low) {
+    const uint32_t dropped = low & 0x1fffffffu;
     return dropped - (0x10000000u - kMarginUnits) > 2 * kMarginUnits;
 }
+
+bool RoundsSafely(double y) { return LowWordRoundsSafely(static_cast<uint32_t>(BitsOf(y))); }
+
+#if KMATRIX_SSE2
+bool BothRoundSafely(__m128d y) {
+    const __m128i bits = _mm_castpd_si128(y);
+    return LowWordRoundsSafely(static_cast<uint32_t>(_mm_cvtsi128_si32(bits))) &
+           LowWordRoundsSafely(static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(bits, 2))));
+}
+#endif
 
 // ---------------------------------------------------------------------------
 // 4. Exact path.
@@ -401,8 +440,13 @@ float FloatTan(float x) noexcept {
     return RoundsSafely(y) ? static_cast<float>(y) : ExactlyRounded(Function::Tan, x);
 }
 
-void FloatSinCos(float x, float* s, float* c) noexcept {
-    using namespace float_trig;
+namespace float_trig {
+namespace {
+
+// Each value on its own path: tiny or non-finite angles through Sin and Cos,
+// the others through the fast path, a value the rounding test refuses
+// through the exact path.
+void SinCosEach(float x, float* s, float* c) {
     const uint32_t absBits = BitsOf(x) & ~kFloatSign;
     if (absBits < kSinTanTiny || absBits >= kFloatExponent) {
         *s = FloatSin(x);
@@ -412,6 +456,45 @@ void FloatSinCos(float x, float* s, float* c) noexcept {
     const FastResult fast = FromReduced(Reduce(x, absBits));
     *s = RoundsSafely(fast.sin) ? static_cast<float>(fast.sin) : ExactlyRounded(Function::Sin, x);
     *c = RoundsSafely(fast.cos) ? static_cast<float>(fast.cos) : ExactlyRounded(Function::Cos, x);
+}
+
+#if KMATRIX_SSE2
+// The angles FloatSinCosLanes does not finish on its fast path: tiny, not
+// finite, or a value the rounding test refuses.
+KMATRIX_OUT_OF_LINE __m128 SinCosLanesEach(float x) {
+    float s, c;
+    SinCosEach(x, &s, &c);
+    return _mm_setr_ps(s, c, -s, 0.0f);
+}
+#endif
+
+}  // namespace
+}  // namespace float_trig
+
+#if KMATRIX_SSE2
+// Both values rounded at once when the test accepts both.
+__m128 FloatSinCosLanes(float x) noexcept {
+    using namespace float_trig;
+    const uint32_t absBits = BitsOf(x) & ~kFloatSign;
+    if (absBits - kSinTanTiny >= kFloatExponent - kSinTanTiny) return SinCosLanesEach(x);
+    const __m128d y = FromReducedLanes(Reduce(x, absBits));
+    if (!BothRoundSafely(y)) return SinCosLanesEach(x);
+    const __m128 sinCos = _mm_cvtpd_ps(y);                             // (s, c, 0, 0)
+    const __m128 negated = _mm_xor_ps(sinCos, _mm_set_ss(-0.0f));     // (-s, c, 0, 0)
+    return _mm_shuffle_ps(sinCos, negated, _MM_SHUFFLE(2, 0, 1, 0));  // (s, c, -s, 0)
+}
+#endif
+
+// Through the lanes where the build has them, so that the checks of SinCos
+// cover the form the rotations take.
+void FloatSinCos(float x, float* s, float* c) noexcept {
+#if KMATRIX_SSE2
+    const __m128 lanes = FloatSinCosLanes(x);
+    _mm_store_ss(s, lanes);
+    _mm_store_ss(c, _mm_shuffle_ps(lanes, lanes, _MM_SHUFFLE(1, 1, 1, 1)));
+#else
+    float_trig::SinCosEach(x, s, c);
+#endif
 }
 
 }  // namespace kmx
