@@ -336,6 +336,56 @@ bool BothRoundSafely(__m128d y) {
     return LowWordRoundsSafely(static_cast<uint32_t>(_mm_cvtsi128_si32(bits))) &
            LowWordRoundsSafely(static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(bits, 2))));
 }
+
+// Two angles side by side, one to a lane: each lane performs exactly the
+// operations of ReduceModerate and of the scalar FromReduced, so it gives
+// their bits.
+struct ReducedPair {
+    int index0, index1;
+    __m128d r;
+};
+
+inline ReducedPair ReduceModeratePair(__m128d x) {
+    const __m128d shifted = _mm_add_pd(_mm_mul_pd(x, _mm_set1_pd(kInvPiOver32)), _mm_set1_pd(kRoundToInteger));
+    const __m128d k = _mm_sub_pd(shifted, _mm_set1_pd(kRoundToInteger));
+    const __m128d r = _mm_sub_pd(_mm_sub_pd(x, _mm_mul_pd(k, _mm_set1_pd(kPiOver32Part1))),
+                                 _mm_mul_pd(k, _mm_set1_pd(kPiOver32Rest)));
+    const __m128i bits = _mm_castpd_si128(shifted);
+    return {_mm_cvtsi128_si32(bits) & 63, _mm_cvtsi128_si32(_mm_shuffle_epi32(bits, 2)) & 63, r};
+}
+
+struct FastPair {
+    __m128d sin, cos;
+};
+
+inline FastPair FromReducedPair(const ReducedPair& reduced) {
+    const __m128d r = reduced.r, r2 = _mm_mul_pd(r, r), r3 = _mm_mul_pd(r, r2), r4 = _mm_mul_pd(r2, r2);
+    const __m128d ps = _mm_add_pd(_mm_set1_pd(kSin1), _mm_mul_pd(_mm_set1_pd(kSin2), r2));
+    const __m128d pc = _mm_add_pd(_mm_add_pd(_mm_set1_pd(kCos1), _mm_mul_pd(_mm_set1_pd(kCos2), r2)),
+                                  _mm_mul_pd(r4, _mm_set1_pd(kCos3)));
+    const int i0 = reduced.index0, i1 = reduced.index1;
+    const __m128d sinK = _mm_setr_pd(kSinOfPiOver32[i0], kSinOfPiOver32[i1]);
+    const __m128d cosK = _mm_setr_pd(kSinOfPiOver32[(i0 + 16) & 63], kSinOfPiOver32[(i1 + 16) & 63]);
+    const __m128d sinX = _mm_add_pd(_mm_add_pd(sinK, _mm_mul_pd(cosK, r)),
+                                    _mm_add_pd(_mm_mul_pd(_mm_mul_pd(cosK, r3), ps),
+                                               _mm_mul_pd(_mm_mul_pd(sinK, r2), pc)));
+    const __m128d cosX = _mm_add_pd(_mm_sub_pd(cosK, _mm_mul_pd(sinK, r)),
+                                    _mm_sub_pd(_mm_mul_pd(_mm_mul_pd(cosK, r2), pc),
+                                               _mm_mul_pd(_mm_mul_pd(sinK, r3), ps)));
+    return {sinX, cosX};
+}
+
+// LowWordRoundsSafely for the four values at once: the low words, less the
+// lowest dropped pattern the test refuses, are refused from 0 to 2 margins.
+bool AllRoundSafely(const FastPair& fast) {
+    const __m128i low = _mm_castps_si128(
+        _mm_shuffle_ps(_mm_castpd_ps(fast.sin), _mm_castpd_ps(fast.cos), _MM_SHUFFLE(2, 0, 2, 0)));
+    const __m128i dropped = _mm_and_si128(low, _mm_set1_epi32(0x1fffffff));
+    const __m128i d = _mm_sub_epi32(dropped, _mm_set1_epi32(0x10000000 - static_cast<int>(kMarginUnits)));
+    const __m128i refused = _mm_and_si128(_mm_cmpgt_epi32(d, _mm_set1_epi32(-1)),
+                                          _mm_cmplt_epi32(d, _mm_set1_epi32(2 * static_cast<int>(kMarginUnits) + 1)));
+    return _mm_movemask_epi8(refused) == 0;
+}
 #endif
 
 // ---------------------------------------------------------------------------
@@ -466,6 +516,14 @@ KMATRIX_OUT_OF_LINE __m128 SinCosLanesEach(float x) {
     SinCosEach(x, &s, &c);
     return _mm_setr_ps(s, c, -s, 0.0f);
 }
+
+// The same for FloatSinCosPair, which also leaves angles from 2^16 on.
+KMATRIX_OUT_OF_LINE __m128 SinCosPairEach(float a, float b) {
+    float sa, ca, sb, cb;
+    SinCosEach(a, &sa, &ca);
+    SinCosEach(b, &sb, &cb);
+    return _mm_setr_ps(sa, ca, sb, cb);
+}
 #endif
 
 }  // namespace
@@ -482,6 +540,18 @@ __m128 FloatSinCosLanes(float x) noexcept {
     const __m128 sinCos = _mm_cvtpd_ps(y);                             // (s, c, 0, 0)
     const __m128 negated = _mm_xor_ps(sinCos, _mm_set_ss(-0.0f));     // (-s, c, 0, 0)
     return _mm_shuffle_ps(sinCos, negated, _MM_SHUFFLE(2, 0, 1, 0));  // (s, c, -s, 0)
+}
+
+// Both angles on the fast path when both lie in [2^-12, 2^16) and the test
+// accepts all four values.
+__m128 FloatSinCosPair(float a, float b) noexcept {
+    using namespace float_trig;
+    const uint32_t absA = BitsOf(a) & ~kFloatSign, absB = BitsOf(b) & ~kFloatSign;
+    constexpr uint32_t kFastSpan = kModerateLimit - kSinTanTiny;
+    if ((absA - kSinTanTiny >= kFastSpan) | (absB - kSinTanTiny >= kFastSpan)) return SinCosPairEach(a, b);
+    const FastPair fast = FromReducedPair(ReduceModeratePair(_mm_cvtps_pd(_mm_setr_ps(a, b, 0.0f, 0.0f))));
+    if (!AllRoundSafely(fast)) return SinCosPairEach(a, b);
+    return _mm_unpacklo_ps(_mm_cvtpd_ps(fast.sin), _mm_cvtpd_ps(fast.cos));  // (sa, ca, sb, cb)
 }
 #endif
 

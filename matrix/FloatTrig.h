@@ -27,6 +27,9 @@ void FloatSinCos(float x, float* s, float* c) noexcept;
 // (sin x, cos x, -sin x, +0): SinCos's bits, the sine negated, and a zero, in
 // one register, from which a rotation's rows are single shuffles.
 __m128 FloatSinCosLanes(float x) noexcept;
+// (sin a, cos a, sin b, cos b): SinCos's bits for two angles, evaluated side
+// by side.
+__m128 FloatSinCosPair(float a, float b) noexcept;
 #endif
 
 }  // namespace kmx

@@ -84,11 +84,8 @@ inline bool DefaultEnvironment() { return (_mm_getcsr() & ~0x3fu) == 0x1f80u; }
 // zeros, which in the default environment is that element exactly, except
 // that a -0 becomes +0: every column of Rotation that holds a sine or a
 // cosine also holds a +0 constant, so no sum there is all -0s. Adding +0
-// does just that. For a float angle: (s, c, -s, +0) + 0.
-KMATRIX_SSE2_INLINE __m128 FactorLanes(float angle) {
-    return _mm_add_ps(FloatSinCosLanes(angle), _mm_setzero_ps());
-}
-
+// does just that.
+//
 // The two products, element by element, for finite angles in the default
 // environment. Every factor element is then finite and none is -0, so a
 // product with one of the factors' constant zeros is a zero, and a zero
@@ -104,13 +101,21 @@ KMATRIX_SSE2_INLINE __m128 FactorLanes(float angle) {
 // and Z x (X x Y) row 0 = (cz row0 + sz row1) + 0, row 1 = (-sz row0 +
 // cz row1) + 0, rows 2 and 3 those of X x Y. The products left out raise no
 // flag, and those kept are the ones the full products compute.
-KMATRIX_SSE2_INLINE RowsF YawPitchRollRows(__m128 z, __m128 x, __m128 y) {
+//
+// Float: roll's and pitch's sines and cosines side by side, yaw's as lanes.
+KMATRIX_SSE2_INLINE RowsF YawPitchRollRows(float yaw, float pitch, float roll) {
     const __m128 zero = _mm_setzero_ps();
-    const __m128 xy0 = Pick<1, 3, 2, 3>(y);                                         // (cy, 0, -sy, 0)
-    const __m128 yRow2WithOne = _mm_or_ps(Pick<0, 3, 1, 3>(y), _mm_setr_ps(0, 1, 0, 0));  // (sy, 1, cy, 0)
-    const __m128 xy1 = _mm_add_ps(_mm_mul_ps(Pick<0, 1, 0, 3>(x), yRow2WithOne), zero);
-    const __m128 xy2 = _mm_add_ps(_mm_mul_ps(Pick<1, 2, 1, 3>(x), yRow2WithOne), zero);
-    const __m128 sz = Splat<0>(z), cz = Splat<1>(z), minusSz = Splat<2>(z);
+    const __m128 zx = _mm_add_ps(FloatSinCosPair(roll, pitch), zero);  // (sz, cz, sx, cx)
+    const __m128 y = _mm_add_ps(FloatSinCosLanes(yaw), zero);          // (sy, cy, -sy, +0)
+    const __m128 minus = _mm_set1_ps(-0.0f);
+    const __m128 xy0 = Pick<1, 3, 2, 3>(y);                                                   // (cy, 0, -sy, 0)
+    const __m128 yRow2WithOne = _mm_or_ps(Pick<0, 3, 1, 3>(y), _mm_setr_ps(0, 1, 0, 0));     // (sy, 1, cy, 0)
+    const __m128 sxCx = Pick<2, 3, 2, 3>(zx);                                                 // (sx, cx, sx, cx)
+    const __m128 cxMinusSx = _mm_add_ps(_mm_xor_ps(Pick<3, 2, 3, 3>(zx), _mm_setr_ps(0, -0.0f, 0, 0)), zero);
+    const __m128 xy1 = _mm_add_ps(_mm_mul_ps(sxCx, yRow2WithOne), zero);       // lane 3: cx 0 + 0 = +0
+    const __m128 xy2 = _mm_add_ps(_mm_mul_ps(cxMinusSx, yRow2WithOne), zero);  // (cx, -sx, cx, cx) times it
+    const __m128 sz = Splat<0>(zx), cz = Splat<1>(zx);
+    const __m128 minusSz = _mm_add_ps(_mm_xor_ps(sz, minus), zero);
     const __m128 row0 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(cz, xy0), _mm_mul_ps(sz, xy1)), zero);
     const __m128 row1 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(minusSz, xy0), _mm_mul_ps(cz, xy1)), zero);
     return {row0, row1, xy2, _mm_setr_ps(0, 0, 0, 1)};
@@ -121,15 +126,16 @@ struct FactorD {
     double s, c, minusS;
 };
 
-KMATRIX_SSE2_INLINE FactorD FactorLanes(double angle) {
+KMATRIX_SSE2_INLINE FactorD FactorOf(double angle) {
     double s, c;
     SinCos(angle, &s, &c);
     return {s + 0, c + 0, -s + 0};
 }
 
-// The same two products for double, two columns to a register. The float
-// kernel's values are finite for a finite angle; the C runtime's are checked.
-KMATRIX_SSE2_INLINE RowsD YawPitchRollRows(const FactorD& z, const FactorD& x, const FactorD& y) {
+// Double, two columns to a register. The float kernel's values are finite
+// for a finite angle; the C runtime's are checked.
+KMATRIX_SSE2_INLINE RowsD YawPitchRollRows(double yaw, double pitch, double roll) {
+    const FactorD z = FactorOf(roll), x = FactorOf(pitch), y = FactorOf(yaw);
     const auto Finite = [](const FactorD& f) { return std::isfinite(f.s) && std::isfinite(f.c); };
     if (!(Finite(z) && Finite(x) && Finite(y)))
         return Product(AxisRotationRows(Axis::Z, z.c, z.s, z.minusS),
@@ -159,7 +165,7 @@ template <class T, class Self>
 KReturn MakeYawPitchRoll(Self& self, T yaw, T pitch, T roll, Mat4<T>* out) {
     if (!out) return FAILURE;
     if (DefaultEnvironment() && std::isfinite(yaw) && std::isfinite(pitch) && std::isfinite(roll)) {
-        Store(out, YawPitchRollRows(FactorLanes(roll), FactorLanes(pitch), FactorLanes(yaw)));
+        Store(out, YawPitchRollRows(yaw, pitch, roll));
         return SUCCESS;
     }
     Mat4<T> RotationZ, RotationX, RotationY, reuslt;
