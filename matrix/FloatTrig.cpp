@@ -12,6 +12,9 @@
 //  4. Exact path, for the ~2^-15 of arguments the test refuses: reduction and
 //     Taylor series in double-double (~2^-98), then the double rounding
 //     RN24(RN53(y)) decided against the midpoint.
+// FloatSinCosLanes and FloatSinCosPair, for the SSE2 rotations, take the same
+// fast path in vector registers (sin and cos of one angle in two lanes; two
+// angles in two lanes), each lane performing the scalar steps' operations.
 // Double and integer arithmetic only, in an order fixed by the source, so
 // every platform computes the same bits. The whole float range was checked
 // against the definition, bit for bit.
@@ -555,16 +558,6 @@ __m128 FloatSinCosPair(float a, float b) noexcept {
 }
 #endif
 
-// Through the lanes where the build has them, so that the checks of SinCos
-// cover the form the rotations take.
-void FloatSinCos(float x, float* s, float* c) noexcept {
-#if KMATRIX_SSE2
-    const __m128 lanes = FloatSinCosLanes(x);
-    _mm_store_ss(s, lanes);
-    _mm_store_ss(c, _mm_shuffle_ps(lanes, lanes, _MM_SHUFFLE(1, 1, 1, 1)));
-#else
-    float_trig::SinCosEach(x, s, c);
-#endif
-}
+void FloatSinCos(float x, float* s, float* c) noexcept { float_trig::SinCosEach(x, s, c); }
 
 }  // namespace kmx

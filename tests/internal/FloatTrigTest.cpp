@@ -45,6 +45,12 @@ void ExpectRow(const Row& row) {
     EXPECT_EQ(Hex(Bits(s)), Hex(row.sin)) << "SinCos, sin";
     EXPECT_EQ(Hex(Bits(c)), Hex(row.cos)) << "SinCos, cos";
 #if KMATRIX_SSE2
+    float sinCosLanes[4];
+    _mm_storeu_ps(sinCosLanes, kmx::FloatSinCosLanes(x));
+    EXPECT_EQ(Hex(Bits(sinCosLanes[0])), Hex(row.sin)) << "lanes, sin";
+    EXPECT_EQ(Hex(Bits(sinCosLanes[1])), Hex(row.cos)) << "lanes, cos";
+    EXPECT_EQ(Hex(Bits(sinCosLanes[2])), Hex(row.sin ^ 0x80000000u)) << "lanes, -sin";
+    EXPECT_EQ(Hex(Bits(sinCosLanes[3])), Hex(0u)) << "lanes, +0";
     // In either lane of the pair, beside an angle on the fast path.
     float lanes[2][4];
     _mm_storeu_ps(lanes[0], kmx::FloatSinCosPair(x, 0.5f));
@@ -136,7 +142,7 @@ TEST(FloatTrig, MidpointsTieToEven) {
 // Every 4099th bit pattern: about a million floats of every magnitude and
 // sign, NaNs included. Their results, hashed (FNV-1a over the bits, in
 // order), must give the hashes of the definition's bits on every platform;
-// SinCos and the pair must give Sin's and Cos's bits.
+// SinCos, its lanes and the pair must give Sin's and Cos's bits.
 constexpr uint32_t kStride = 4099;
 
 struct Hash {
@@ -164,6 +170,10 @@ TEST(FloatTrig, SpreadSubset) {
         kmx::FloatSinCos(x, &s2, &c2);
         if (Bits(s2) != s || Bits(c2) != c) ++sinCosDifferent;
 #if KMATRIX_SSE2
+        float lanes[4];
+        _mm_storeu_ps(lanes, kmx::FloatSinCosLanes(x));
+        if (Bits(lanes[0]) != s || Bits(lanes[1]) != c || Bits(lanes[2]) != (s ^ 0x80000000u) || Bits(lanes[3]) != 0)
+            ++sinCosDifferent;
         float pair[4];  // the previous angle and this one, side by side
         _mm_storeu_ps(pair, kmx::FloatSinCosPair(previous, x));
         if (Bits(pair[0]) != previousSin || Bits(pair[1]) != previousCos || Bits(pair[2]) != s || Bits(pair[3]) != c)
