@@ -225,6 +225,24 @@ inline Reduced Reduce(float x, uint32_t absBits) {
     return ReduceLargeSigned(x, absBits);
 }
 
+#if KMATRIX_SSE2
+// Two angles below 2^16 side by side, one to a lane, each lane performing
+// exactly the operations of ReduceModerate.
+struct ReducedPair {
+    int index0, index1;
+    __m128d r;
+};
+
+inline ReducedPair ReduceModeratePair(__m128d x) {
+    const __m128d shifted = _mm_add_pd(_mm_mul_pd(x, _mm_set1_pd(kInvPiOver32)), _mm_set1_pd(kRoundToInteger));
+    const __m128d k = _mm_sub_pd(shifted, _mm_set1_pd(kRoundToInteger));
+    const __m128d r = _mm_sub_pd(_mm_sub_pd(x, _mm_mul_pd(k, _mm_set1_pd(kPiOver32Part1))),
+                                 _mm_mul_pd(k, _mm_set1_pd(kPiOver32Rest)));
+    const __m128i bits = _mm_castpd_si128(shifted);
+    return {_mm_cvtsi128_si32(bits) & 63, _mm_cvtsi128_si32(_mm_shuffle_epi32(bits, 2)) & 63, r};
+}
+#endif
+
 // ---------------------------------------------------------------------------
 // 3. Fast path.
 //
@@ -278,9 +296,20 @@ struct FastResult {
 // The first-order part sin(K*pi/32) + cos(K*pi/32) r is summed while the
 // polynomials are still being evaluated, and their terms join it last: the
 // chain from r to the result is seven operations long.
+inline FastResult FromReduced(const Reduced& reduced) {
+    const double r = reduced.r, r2 = r * r, r3 = r * r2, r4 = r2 * r2;
+    const double ps = kSin1 + kSin2 * r2;
+    const double pc = (kCos1 + kCos2 * r2) + r4 * kCos3;
+    const double sinK = kSinOfPiOver32[reduced.index];
+    const double cosK = kSinOfPiOver32[(reduced.index + 16) & 63];
+    const double sinX = (sinK + cosK * r) + ((cosK * r3) * ps + (sinK * r2) * pc);
+    const double cosX = (cosK - sinK * r) + ((cosK * r2) * pc - (sinK * r3) * ps);
+    return {sinX, cosX};
+}
+
 #if KMATRIX_SSE2
 // sin x in the low lane, cos x in the high one, every step done once for
-// both. Lane for lane these are the operations of the scalar form below:
+// both. Lane for lane these are the operations of the scalar form above:
 //   sin: (sinK + cosK r) + ((sinK r^2) pc + (cosK r^3) ps), its last sum's
 //        terms swapped;
 //   cos: (cosK + (-sinK) r) + ((cosK r^2) pc + ((-sinK) r^3) ps), a
@@ -304,17 +333,29 @@ inline __m128d FromReducedLanes(const Reduced& reduced) {
     return _mm_add_pd(first, terms);
 }
 
-#endif
-inline FastResult FromReduced(const Reduced& reduced) {
-    const double r = reduced.r, r2 = r * r, r3 = r * r2, r4 = r2 * r2;
-    const double ps = kSin1 + kSin2 * r2;
-    const double pc = (kCos1 + kCos2 * r2) + r4 * kCos3;
-    const double sinK = kSinOfPiOver32[reduced.index];
-    const double cosK = kSinOfPiOver32[(reduced.index + 16) & 63];
-    const double sinX = (sinK + cosK * r) + ((cosK * r3) * ps + (sinK * r2) * pc);
-    const double cosX = (cosK - sinK * r) + ((cosK * r2) * pc - (sinK * r3) * ps);
+// Two angles side by side, one to a lane, each lane performing exactly the
+// operations of the scalar form.
+struct FastPair {
+    __m128d sin, cos;
+};
+
+inline FastPair FromReducedPair(const ReducedPair& reduced) {
+    const __m128d r = reduced.r, r2 = _mm_mul_pd(r, r), r3 = _mm_mul_pd(r, r2), r4 = _mm_mul_pd(r2, r2);
+    const __m128d ps = _mm_add_pd(_mm_set1_pd(kSin1), _mm_mul_pd(_mm_set1_pd(kSin2), r2));
+    const __m128d pc = _mm_add_pd(_mm_add_pd(_mm_set1_pd(kCos1), _mm_mul_pd(_mm_set1_pd(kCos2), r2)),
+                                  _mm_mul_pd(r4, _mm_set1_pd(kCos3)));
+    const int i0 = reduced.index0, i1 = reduced.index1;
+    const __m128d sinK = _mm_setr_pd(kSinOfPiOver32[i0], kSinOfPiOver32[i1]);
+    const __m128d cosK = _mm_setr_pd(kSinOfPiOver32[(i0 + 16) & 63], kSinOfPiOver32[(i1 + 16) & 63]);
+    const __m128d sinX = _mm_add_pd(_mm_add_pd(sinK, _mm_mul_pd(cosK, r)),
+                                    _mm_add_pd(_mm_mul_pd(_mm_mul_pd(cosK, r3), ps),
+                                               _mm_mul_pd(_mm_mul_pd(sinK, r2), pc)));
+    const __m128d cosX = _mm_add_pd(_mm_sub_pd(cosK, _mm_mul_pd(sinK, r)),
+                                    _mm_sub_pd(_mm_mul_pd(_mm_mul_pd(cosK, r2), pc),
+                                               _mm_mul_pd(_mm_mul_pd(sinK, r3), ps)));
     return {sinX, cosX};
 }
+#endif
 
 // Whether (float)y is RN24(RN53(true value)) for a y within E = 2^-40 of it.
 // Rounding to float drops 29 bits of y's significand; a float midpoint is the
@@ -338,44 +379,6 @@ bool BothRoundSafely(__m128d y) {
     const __m128i bits = _mm_castpd_si128(y);
     return LowWordRoundsSafely(static_cast<uint32_t>(_mm_cvtsi128_si32(bits))) &
            LowWordRoundsSafely(static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(bits, 2))));
-}
-
-// Two angles side by side, one to a lane: each lane performs exactly the
-// operations of ReduceModerate and of the scalar FromReduced, so it gives
-// their bits.
-struct ReducedPair {
-    int index0, index1;
-    __m128d r;
-};
-
-inline ReducedPair ReduceModeratePair(__m128d x) {
-    const __m128d shifted = _mm_add_pd(_mm_mul_pd(x, _mm_set1_pd(kInvPiOver32)), _mm_set1_pd(kRoundToInteger));
-    const __m128d k = _mm_sub_pd(shifted, _mm_set1_pd(kRoundToInteger));
-    const __m128d r = _mm_sub_pd(_mm_sub_pd(x, _mm_mul_pd(k, _mm_set1_pd(kPiOver32Part1))),
-                                 _mm_mul_pd(k, _mm_set1_pd(kPiOver32Rest)));
-    const __m128i bits = _mm_castpd_si128(shifted);
-    return {_mm_cvtsi128_si32(bits) & 63, _mm_cvtsi128_si32(_mm_shuffle_epi32(bits, 2)) & 63, r};
-}
-
-struct FastPair {
-    __m128d sin, cos;
-};
-
-inline FastPair FromReducedPair(const ReducedPair& reduced) {
-    const __m128d r = reduced.r, r2 = _mm_mul_pd(r, r), r3 = _mm_mul_pd(r, r2), r4 = _mm_mul_pd(r2, r2);
-    const __m128d ps = _mm_add_pd(_mm_set1_pd(kSin1), _mm_mul_pd(_mm_set1_pd(kSin2), r2));
-    const __m128d pc = _mm_add_pd(_mm_add_pd(_mm_set1_pd(kCos1), _mm_mul_pd(_mm_set1_pd(kCos2), r2)),
-                                  _mm_mul_pd(r4, _mm_set1_pd(kCos3)));
-    const int i0 = reduced.index0, i1 = reduced.index1;
-    const __m128d sinK = _mm_setr_pd(kSinOfPiOver32[i0], kSinOfPiOver32[i1]);
-    const __m128d cosK = _mm_setr_pd(kSinOfPiOver32[(i0 + 16) & 63], kSinOfPiOver32[(i1 + 16) & 63]);
-    const __m128d sinX = _mm_add_pd(_mm_add_pd(sinK, _mm_mul_pd(cosK, r)),
-                                    _mm_add_pd(_mm_mul_pd(_mm_mul_pd(cosK, r3), ps),
-                                               _mm_mul_pd(_mm_mul_pd(sinK, r2), pc)));
-    const __m128d cosX = _mm_add_pd(_mm_sub_pd(cosK, _mm_mul_pd(sinK, r)),
-                                    _mm_sub_pd(_mm_mul_pd(_mm_mul_pd(cosK, r2), pc),
-                                               _mm_mul_pd(_mm_mul_pd(sinK, r3), ps)));
-    return {sinX, cosX};
 }
 
 // LowWordRoundsSafely for the four values at once: the low words, less the
