@@ -103,22 +103,26 @@ inline bool DefaultEnvironment() { return (_mm_getcsr() & ~0x3fu) == 0x1f80u; }
 // flag, and those kept are the ones the full products compute.
 //
 // Float: roll's and pitch's sines and cosines side by side, yaw's as lanes.
-KMATRIX_SSE2_INLINE RowsF YawPitchRollRows(float yaw, float pitch, float roll) {
+// The kernel's values are finite for a finite angle.
+KMATRIX_SSE2_INLINE bool YawPitchRollRows(float yaw, float pitch, float roll, RowsF* rows) {
     const __m128 zero = _mm_setzero_ps();
     const __m128 zx = _mm_add_ps(FloatSinCosPair(roll, pitch), zero);  // (sz, cz, sx, cx)
     const __m128 y = _mm_add_ps(FloatSinCosLanes(yaw), zero);          // (sy, cy, -sy, +0)
     const __m128 minus = _mm_set1_ps(-0.0f);
     const __m128 xy0 = Pick<1, 3, 2, 3>(y);                                                   // (cy, 0, -sy, 0)
     const __m128 yRow2WithOne = _mm_or_ps(Pick<0, 3, 1, 3>(y), _mm_setr_ps(0, 1, 0, 0));     // (sy, 1, cy, 0)
-    const __m128 sxCx = Pick<2, 3, 2, 3>(zx);                                                 // (sx, cx, sx, cx)
+    // Times (sy, 1, cy, 0): (sx, cx, sx, cx) gives X x Y row 1 and
+    // (cx, -sx, cx, cx) row 2, the fourth lanes cx 0 + 0 = +0.
+    const __m128 sxCx = Pick<2, 3, 2, 3>(zx);
     const __m128 cxMinusSx = _mm_add_ps(_mm_xor_ps(Pick<3, 2, 3, 3>(zx), _mm_setr_ps(0, -0.0f, 0, 0)), zero);
-    const __m128 xy1 = _mm_add_ps(_mm_mul_ps(sxCx, yRow2WithOne), zero);       // lane 3: cx 0 + 0 = +0
-    const __m128 xy2 = _mm_add_ps(_mm_mul_ps(cxMinusSx, yRow2WithOne), zero);  // (cx, -sx, cx, cx) times it
+    const __m128 xy1 = _mm_add_ps(_mm_mul_ps(sxCx, yRow2WithOne), zero);
+    const __m128 xy2 = _mm_add_ps(_mm_mul_ps(cxMinusSx, yRow2WithOne), zero);
     const __m128 sz = Splat<0>(zx), cz = Splat<1>(zx);
     const __m128 minusSz = _mm_add_ps(_mm_xor_ps(sz, minus), zero);
     const __m128 row0 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(cz, xy0), _mm_mul_ps(sz, xy1)), zero);
     const __m128 row1 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(minusSz, xy0), _mm_mul_ps(cz, xy1)), zero);
-    return {row0, row1, xy2, _mm_setr_ps(0, 0, 0, 1)};
+    *rows = {row0, row1, xy2, _mm_setr_ps(0, 0, 0, 1)};
+    return true;
 }
 
 // The sine, cosine and negated sine of a double angle, +0 added to each.
@@ -132,15 +136,12 @@ KMATRIX_SSE2_INLINE FactorD FactorOf(double angle) {
     return {s + 0, c + 0, -s + 0};
 }
 
-// Double, two columns to a register. The float kernel's values are finite
-// for a finite angle; the C runtime's are checked.
-KMATRIX_SSE2_INLINE RowsD YawPitchRollRows(double yaw, double pitch, double roll) {
+// Double, two columns to a register. The C runtime's values are checked:
+// false, and the products themselves, should one not be finite.
+KMATRIX_SSE2_INLINE bool YawPitchRollRows(double yaw, double pitch, double roll, RowsD* rows) {
     const FactorD z = FactorOf(roll), x = FactorOf(pitch), y = FactorOf(yaw);
     const auto Finite = [](const FactorD& f) { return std::isfinite(f.s) && std::isfinite(f.c); };
-    if (!(Finite(z) && Finite(x) && Finite(y)))
-        return Product(AxisRotationRows(Axis::Z, z.c, z.s, z.minusS),
-                       Product(AxisRotationRows(Axis::X, x.c, x.s, x.minusS),
-                               AxisRotationRows(Axis::Y, y.c, y.s, y.minusS)));
+    if (!(Finite(z) && Finite(x) && Finite(y))) return false;
     const __m128d zero = _mm_setzero_pd();
     const __m128d xy0lo = _mm_setr_pd(y.c, 0), xy0hi = _mm_setr_pd(y.minusS, 0);
     const __m128d yRow2lo = _mm_setr_pd(y.s, 1), yRow2hi = _mm_setr_pd(y.c, 0);
@@ -150,23 +151,27 @@ KMATRIX_SSE2_INLINE RowsD YawPitchRollRows(double yaw, double pitch, double roll
     const __m128d xy2hi = _mm_add_pd(_mm_mul_pd(_mm_setr_pd(x.c, 0), yRow2hi), zero);
     const __m128d sz = _mm_set1_pd(z.s), cz = _mm_set1_pd(z.c), minusSz = _mm_set1_pd(z.minusS);
     const auto Sum = [zero](__m128d a, __m128d b) { return _mm_add_pd(_mm_add_pd(a, b), zero); };
-    return {{Sum(_mm_mul_pd(cz, xy0lo), _mm_mul_pd(sz, xy1lo)), Sum(_mm_mul_pd(cz, xy0hi), _mm_mul_pd(sz, xy1hi)),
-             Sum(_mm_mul_pd(minusSz, xy0lo), _mm_mul_pd(cz, xy1lo)),
-             Sum(_mm_mul_pd(minusSz, xy0hi), _mm_mul_pd(cz, xy1hi)),
-             xy2lo, xy2hi, zero, _mm_setr_pd(0, 1)}};
+    *rows = {{Sum(_mm_mul_pd(cz, xy0lo), _mm_mul_pd(sz, xy1lo)), Sum(_mm_mul_pd(cz, xy0hi), _mm_mul_pd(sz, xy1hi)),
+              Sum(_mm_mul_pd(minusSz, xy0lo), _mm_mul_pd(cz, xy1lo)),
+              Sum(_mm_mul_pd(minusSz, xy0hi), _mm_mul_pd(cz, xy1hi)),
+              xy2lo, xy2hi, zero, _mm_setr_pd(0, 1)}};
+    return true;
 }
 
 // out = RotationZ(roll) x (RotationX(pitch) x RotationY(yaw)), grouped so.
 //
-// A non-finite angle (NaN spreading down whole columns) or any other
-// environment (directed rounding, FTZ, DAZ, exceptions unmasked) takes the
-// products themselves.
+// A non-finite angle, sine or cosine (NaN spreading down whole columns) or
+// any other environment (directed rounding, FTZ, DAZ, exceptions unmasked)
+// takes the products themselves.
 template <class T, class Self>
 KReturn MakeYawPitchRoll(Self& self, T yaw, T pitch, T roll, Mat4<T>* out) {
     if (!out) return FAILURE;
     if (DefaultEnvironment() && std::isfinite(yaw) && std::isfinite(pitch) && std::isfinite(roll)) {
-        Store(out, YawPitchRollRows(yaw, pitch, roll));
-        return SUCCESS;
+        decltype(Load(*out)) rows;
+        if (YawPitchRollRows(yaw, pitch, roll, &rows)) {
+            Store(out, rows);
+            return SUCCESS;
+        }
     }
     Mat4<T> RotationZ, RotationX, RotationY, reuslt;
     kmx::RotateZ(self, Precision<T>::kIdentity, roll, &RotationZ);
