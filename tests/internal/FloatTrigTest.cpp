@@ -158,8 +158,10 @@ struct Hash {
 TEST(FloatTrig, SpreadSubset) {
     Hash sinHash, cosHash, tanHash;
     uint64_t sinCosDifferent = 0, platformDifferent = 0;
-    float previous = 0.0f;
+#if KMATRIX_SSE2
+    float previous = 0.0f;  // the pair's first angle, and its sine and cosine
     uint32_t previousSin = 0, previousCos = 0x3f800000u;
+#endif
     for (uint64_t u = 0; u <= 0xffffffffu; u += kStride) {
         const float x = FromBits(static_cast<uint32_t>(u));
         const uint32_t s = Bits(kmx::FloatSin(x)), c = Bits(kmx::FloatCos(x)), t = Bits(kmx::FloatTan(x));
