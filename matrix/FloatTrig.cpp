@@ -12,6 +12,9 @@
 //  4. Exact path, for the ~2^-15 of arguments the test refuses: reduction and
 //     Taylor series in double-double (~2^-98), then the double rounding
 //     RN24(RN53(y)) decided against the midpoint.
+// FloatSinCosLanes and FloatSinCosPair, for the SSE2 rotations, take the same
+// fast path in vector registers (sin and cos of one angle in two lanes; two
+// angles in two lanes), each lane performing the scalar steps' operations.
 // Double and integer arithmetic only, in an order fixed by the source, so
 // every platform computes the same bits. The whole float range was checked
 // against the definition, bit for bit.
@@ -21,6 +24,7 @@
 #include <cstring>
 
 #include "DoubleDouble.h"
+#include "Sse2Available.h"
 
 // A namespace of its own: the operations compile as one unity translation
 // unit, where an anonymous namespace would share its names with theirs.
@@ -221,6 +225,24 @@ inline Reduced Reduce(float x, uint32_t absBits) {
     return ReduceLargeSigned(x, absBits);
 }
 
+#if KMATRIX_SSE2
+// Two angles below 2^16 side by side, one to a lane, each lane performing
+// exactly the operations of ReduceModerate.
+struct ReducedPair {
+    int index0, index1;
+    __m128d r;
+};
+
+inline ReducedPair ReduceModeratePair(__m128d x) {
+    const __m128d shifted = _mm_add_pd(_mm_mul_pd(x, _mm_set1_pd(kInvPiOver32)), _mm_set1_pd(kRoundToInteger));
+    const __m128d k = _mm_sub_pd(shifted, _mm_set1_pd(kRoundToInteger));
+    const __m128d r = _mm_sub_pd(_mm_sub_pd(x, _mm_mul_pd(k, _mm_set1_pd(kPiOver32Part1))),
+                                 _mm_mul_pd(k, _mm_set1_pd(kPiOver32Rest)));
+    const __m128i bits = _mm_castpd_si128(shifted);
+    return {_mm_cvtsi128_si32(bits) & 63, _mm_cvtsi128_si32(_mm_shuffle_epi32(bits, 2)) & 63, r};
+}
+#endif
+
 // ---------------------------------------------------------------------------
 // 3. Fast path.
 //
@@ -285,6 +307,56 @@ inline FastResult FromReduced(const Reduced& reduced) {
     return {sinX, cosX};
 }
 
+#if KMATRIX_SSE2
+// sin x in the low lane, cos x in the high one, every step done once for
+// both. Lane for lane these are the operations of the scalar form above:
+//   sin: (sinK + cosK r) + ((sinK r^2) pc + (cosK r^3) ps), its last sum's
+//        terms swapped;
+//   cos: (cosK + (-sinK) r) + ((cosK r^2) pc + ((-sinK) r^3) ps), a
+//        subtraction being the sum with the negated product;
+//   ps and pc side by side, ps then adding 0 * r^4, a zero, to a nonzero sum.
+// -sinK is table entry K + 32, the exact negation but at K = 0 and 32, where
+// it is +0 for -0: the products with it are zeros, added to nonzero terms,
+// so the sums come out the same.
+inline __m128d FromReducedLanes(const Reduced& reduced) {
+    const int k = reduced.index;
+    const __m128d r = _mm_set1_pd(reduced.r);
+    const __m128d r2 = _mm_mul_pd(r, r), r3 = _mm_mul_pd(r, r2), r4 = _mm_mul_pd(r2, r2);
+    __m128d p = _mm_add_pd(_mm_setr_pd(kSin1, kCos1), _mm_mul_pd(_mm_setr_pd(kSin2, kCos2), r2));
+    p = _mm_add_pd(p, _mm_mul_pd(_mm_setr_pd(0.0, kCos3), r4));
+    const __m128d ps = _mm_unpacklo_pd(p, p), pc = _mm_unpackhi_pd(p, p);
+    const double sinK = kSinOfPiOver32[k], cosK = kSinOfPiOver32[(k + 16) & 63];
+    const __m128d a = _mm_setr_pd(sinK, cosK);
+    const __m128d b = _mm_setr_pd(cosK, kSinOfPiOver32[(k + 32) & 63]);
+    const __m128d first = _mm_add_pd(a, _mm_mul_pd(b, r));
+    const __m128d terms = _mm_add_pd(_mm_mul_pd(_mm_mul_pd(a, r2), pc), _mm_mul_pd(_mm_mul_pd(b, r3), ps));
+    return _mm_add_pd(first, terms);
+}
+
+// Two angles side by side, one to a lane, each lane performing exactly the
+// operations of the scalar form.
+struct FastPair {
+    __m128d sin, cos;
+};
+
+inline FastPair FromReducedPair(const ReducedPair& reduced) {
+    const __m128d r = reduced.r, r2 = _mm_mul_pd(r, r), r3 = _mm_mul_pd(r, r2), r4 = _mm_mul_pd(r2, r2);
+    const __m128d ps = _mm_add_pd(_mm_set1_pd(kSin1), _mm_mul_pd(_mm_set1_pd(kSin2), r2));
+    const __m128d pc = _mm_add_pd(_mm_add_pd(_mm_set1_pd(kCos1), _mm_mul_pd(_mm_set1_pd(kCos2), r2)),
+                                  _mm_mul_pd(r4, _mm_set1_pd(kCos3)));
+    const int i0 = reduced.index0, i1 = reduced.index1;
+    const __m128d sinK = _mm_setr_pd(kSinOfPiOver32[i0], kSinOfPiOver32[i1]);
+    const __m128d cosK = _mm_setr_pd(kSinOfPiOver32[(i0 + 16) & 63], kSinOfPiOver32[(i1 + 16) & 63]);
+    const __m128d sinX = _mm_add_pd(_mm_add_pd(sinK, _mm_mul_pd(cosK, r)),
+                                    _mm_add_pd(_mm_mul_pd(_mm_mul_pd(cosK, r3), ps),
+                                               _mm_mul_pd(_mm_mul_pd(sinK, r2), pc)));
+    const __m128d cosX = _mm_add_pd(_mm_sub_pd(cosK, _mm_mul_pd(sinK, r)),
+                                    _mm_sub_pd(_mm_mul_pd(_mm_mul_pd(cosK, r2), pc),
+                                               _mm_mul_pd(_mm_mul_pd(sinK, r3), ps)));
+    return {sinX, cosX};
+}
+#endif
+
 // Whether (float)y is RN24(RN53(true value)) for a y within E = 2^-40 of it.
 // Rounding to float drops 29 bits of y's significand; a float midpoint is the
 // pattern 1 followed by 28 zeros. E*|y| is at most 2^13 units of y's last
@@ -294,10 +366,33 @@ inline FastResult FromReduced(const Reduced& reduced) {
 // their own, so the asymmetric gap there needs nothing extra.
 constexpr uint32_t kMarginUnits = 8193;
 
-bool RoundsSafely(double y) {
-    const uint32_t dropped = static_cast<uint32_t>(BitsOf(y)) & 0x1fffffffu;
+// From the low word of y's bits, which holds the 29 dropped bits.
+bool LowWordRoundsSafely(uint32_t low) {
+    const uint32_t dropped = low & 0x1fffffffu;
     return dropped - (0x10000000u - kMarginUnits) > 2 * kMarginUnits;
 }
+
+bool RoundsSafely(double y) { return LowWordRoundsSafely(static_cast<uint32_t>(BitsOf(y))); }
+
+#if KMATRIX_SSE2
+bool BothRoundSafely(__m128d y) {
+    const __m128i bits = _mm_castpd_si128(y);
+    return LowWordRoundsSafely(static_cast<uint32_t>(_mm_cvtsi128_si32(bits))) &
+           LowWordRoundsSafely(static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(bits, 2))));
+}
+
+// LowWordRoundsSafely for the four values at once: the low words, less the
+// lowest dropped pattern the test refuses, are refused from 0 to 2 margins.
+bool AllRoundSafely(const FastPair& fast) {
+    const __m128i low = _mm_castps_si128(
+        _mm_shuffle_ps(_mm_castpd_ps(fast.sin), _mm_castpd_ps(fast.cos), _MM_SHUFFLE(2, 0, 2, 0)));
+    const __m128i dropped = _mm_and_si128(low, _mm_set1_epi32(0x1fffffff));
+    const __m128i d = _mm_sub_epi32(dropped, _mm_set1_epi32(0x10000000 - static_cast<int>(kMarginUnits)));
+    const __m128i refused = _mm_and_si128(_mm_cmpgt_epi32(d, _mm_set1_epi32(-1)),
+                                          _mm_cmplt_epi32(d, _mm_set1_epi32(2 * static_cast<int>(kMarginUnits) + 1)));
+    return _mm_movemask_epi8(refused) == 0;
+}
+#endif
 
 // ---------------------------------------------------------------------------
 // 4. Exact path.
@@ -401,8 +496,13 @@ float FloatTan(float x) noexcept {
     return RoundsSafely(y) ? static_cast<float>(y) : ExactlyRounded(Function::Tan, x);
 }
 
-void FloatSinCos(float x, float* s, float* c) noexcept {
-    using namespace float_trig;
+namespace float_trig {
+namespace {
+
+// Each value on its own path: tiny or non-finite angles through Sin and Cos,
+// the others through the fast path, a value the rounding test refuses
+// through the exact path.
+void SinCosEach(float x, float* s, float* c) {
     const uint32_t absBits = BitsOf(x) & ~kFloatSign;
     if (absBits < kSinTanTiny || absBits >= kFloatExponent) {
         *s = FloatSin(x);
@@ -413,5 +513,54 @@ void FloatSinCos(float x, float* s, float* c) noexcept {
     *s = RoundsSafely(fast.sin) ? static_cast<float>(fast.sin) : ExactlyRounded(Function::Sin, x);
     *c = RoundsSafely(fast.cos) ? static_cast<float>(fast.cos) : ExactlyRounded(Function::Cos, x);
 }
+
+#if KMATRIX_SSE2
+// The angles FloatSinCosLanes does not finish on its fast path: tiny, not
+// finite, or a value the rounding test refuses.
+KMATRIX_OUT_OF_LINE __m128 SinCosLanesEach(float x) {
+    float s, c;
+    SinCosEach(x, &s, &c);
+    return _mm_setr_ps(s, c, -s, 0.0f);
+}
+
+// The same for FloatSinCosPair, which also leaves angles from 2^16 on.
+KMATRIX_OUT_OF_LINE __m128 SinCosPairEach(float a, float b) {
+    float sa, ca, sb, cb;
+    SinCosEach(a, &sa, &ca);
+    SinCosEach(b, &sb, &cb);
+    return _mm_setr_ps(sa, ca, sb, cb);
+}
+#endif
+
+}  // namespace
+}  // namespace float_trig
+
+#if KMATRIX_SSE2
+// Both values rounded at once when the test accepts both.
+__m128 FloatSinCosLanes(float x) noexcept {
+    using namespace float_trig;
+    const uint32_t absBits = BitsOf(x) & ~kFloatSign;
+    if (absBits - kSinTanTiny >= kFloatExponent - kSinTanTiny) return SinCosLanesEach(x);
+    const __m128d y = FromReducedLanes(Reduce(x, absBits));
+    if (!BothRoundSafely(y)) return SinCosLanesEach(x);
+    const __m128 sinCos = _mm_cvtpd_ps(y);                             // (s, c, 0, 0)
+    const __m128 negated = _mm_xor_ps(sinCos, _mm_set_ss(-0.0f));     // (-s, c, 0, 0)
+    return _mm_shuffle_ps(sinCos, negated, _MM_SHUFFLE(2, 0, 1, 0));  // (s, c, -s, 0)
+}
+
+// Both angles on the fast path when both lie in [2^-12, 2^16) and the test
+// accepts all four values.
+__m128 FloatSinCosPair(float a, float b) noexcept {
+    using namespace float_trig;
+    const uint32_t absA = BitsOf(a) & ~kFloatSign, absB = BitsOf(b) & ~kFloatSign;
+    constexpr uint32_t kFastSpan = kModerateLimit - kSinTanTiny;
+    if ((absA - kSinTanTiny >= kFastSpan) | (absB - kSinTanTiny >= kFastSpan)) return SinCosPairEach(a, b);
+    const FastPair fast = FromReducedPair(ReduceModeratePair(_mm_cvtps_pd(_mm_setr_ps(a, b, 0.0f, 0.0f))));
+    if (!AllRoundSafely(fast)) return SinCosPairEach(a, b);
+    return _mm_unpacklo_ps(_mm_cvtpd_ps(fast.sin), _mm_cvtpd_ps(fast.cos));  // (sa, ca, sb, cb)
+}
+#endif
+
+void FloatSinCos(float x, float* s, float* c) noexcept { float_trig::SinCosEach(x, s, c); }
 
 }  // namespace kmx

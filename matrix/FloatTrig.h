@@ -10,11 +10,26 @@
 // flush-to-zero), as every operation of the library does.
 #pragma once
 
+#include "Sse2Available.h"
+
+#if KMATRIX_SSE2
+#include <emmintrin.h>
+#endif
+
 namespace kmx {
 
 float FloatSin(float x) noexcept;
 float FloatCos(float x) noexcept;
 float FloatTan(float x) noexcept;
 void FloatSinCos(float x, float* s, float* c) noexcept;
+
+#if KMATRIX_SSE2
+// (sin x, cos x, -sin x, +0): SinCos's bits, the sine negated, and a zero, in
+// one register, from which a rotation's rows are single shuffles.
+__m128 FloatSinCosLanes(float x) noexcept;
+// (sin a, cos a, sin b, cos b): SinCos's bits for two angles, evaluated side
+// by side.
+__m128 FloatSinCosPair(float a, float b) noexcept;
+#endif
 
 }  // namespace kmx

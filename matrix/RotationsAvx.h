@@ -1,5 +1,5 @@
 // The AVX form of the double axis rotations: the SSE2 form
-// (TranslationScalingSse2.h) with each factor row in one 256-bit register and
+// (RotationsSse2.h) with each factor row in one 256-bit register and
 // the AVX product's rows (ProductTransformAvx.h). Yaw-pitch-roll keeps its
 // SSE2 form: written so it measured no faster (62 against 61 ns), its time
 // being the three sines and cosines.

@@ -1,10 +1,14 @@
-// The SSE2 form of MakeYawPitchRoll (Rotations.h): the same three factors
-// and the same two products, with the factors built without their products
-// and kept in registers for the object's own product (ProductTransformSse2.h).
+// SSE2 forms of RotateX/Y/Z and MakeYawPitchRoll (Rotations.h).
 //
-// Unlike the other fast paths this one is not forced inline: the member's
-// flatten inlines it together with the members it calls, where forcing it in
-// early leaves those member calls as calls.
+// The rotation factor is the matrix of AxisRotation, element for element,
+// built in registers and handed to the object's own product
+// (ProductTransformSse2.h) without a trip through memory. The float forms
+// take the sine and cosine as one register from the kernel
+// (FloatSinCosLanes: s, c, -s, +0), each factor row a shuffle of it.
+//
+// MakeYawPitchRoll is not forced inline, unlike the other fast paths: the
+// member's flatten inlines it together with the members it calls, where
+// forcing it in early leaves those member calls as calls.
 #pragma once
 
 #include "Sse2.h"
@@ -14,40 +18,160 @@
 
 #include <cmath>
 
-#include "Rotations.h"
 #include "ProductTransformSse2.h"
-#include "TranslationScalingSse2.h"
+#include "Rotations.h"
 
 namespace kmx {
 namespace sse2 {
+
+// Lanes i, j, k, l of v, in that order.
+template <int i, int j, int k, int l>
+KMATRIX_SSE2_INLINE __m128 Pick(__m128 v) {
+    return _mm_shuffle_ps(v, v, _MM_SHUFFLE(l, k, j, i));
+}
+
+// The rotation factor of AxisRotation, row by row, from sc = (s, c, -s, +0).
+KMATRIX_SSE2_INLINE RowsF AxisRotationRows(Axis axis, __m128 sc) {
+    const __m128 w = _mm_setr_ps(0, 0, 0, 1);
+    switch (axis) {
+        case Axis::X: return {_mm_setr_ps(1, 0, 0, 0), Pick<3, 1, 0, 3>(sc), Pick<3, 2, 1, 3>(sc), w};
+        case Axis::Y: return {Pick<1, 3, 2, 3>(sc), _mm_setr_ps(0, 1, 0, 0), Pick<0, 3, 1, 3>(sc), w};
+        case Axis::Z: break;
+    }
+    return {Pick<1, 0, 3, 3>(sc), Pick<2, 1, 3, 3>(sc), _mm_setr_ps(0, 0, 1, 0), w};
+}
+
+// The same from the cosine, sine and negated sine of a double angle.
+KMATRIX_SSE2_INLINE RowsD AxisRotationRows(Axis axis, double c, double s, double minusS) {
+    const __m128d o = _mm_setzero_pd(), w = _mm_setr_pd(0, 1);
+    switch (axis) {
+        case Axis::X:
+            return {{_mm_setr_pd(1, 0), o, _mm_setr_pd(0, c), _mm_setr_pd(s, 0),
+                     _mm_setr_pd(0, minusS), _mm_setr_pd(c, 0), o, w}};
+        case Axis::Y:
+            return {{_mm_setr_pd(c, 0), _mm_setr_pd(minusS, 0), _mm_setr_pd(0, 1), o,
+                     _mm_setr_pd(s, 0), _mm_setr_pd(c, 0), o, w}};
+        case Axis::Z: break;
+    }
+    return {{_mm_setr_pd(c, s), o, _mm_setr_pd(minusS, c), o,
+             o, _mm_setr_pd(1, 0), o, w}};
+}
+
+KMATRIX_SSE2_INLINE RowsF AxisRotationRows(Axis axis, float angle) {
+    return AxisRotationRows(axis, FloatSinCosLanes(angle));
+}
+
+KMATRIX_SSE2_INLINE RowsD AxisRotationRows(Axis axis, double angle) {
+    double s, c;
+    SinCos(angle, &s, &c);
+    return AxisRotationRows(axis, c, s, -s);
+}
+
+// out = m x Rotation.
+template <class T>
+KMATRIX_SSE2_INLINE KReturn RotateAbout(Axis axis, const Mat4<T>& m, T angle, Mat4<T>* out) {
+    if (!out) return FAILURE;
+    Store(out, Product(Load(m), AxisRotationRows(axis, angle)));
+    return SUCCESS;
+}
 
 // MXCSR as a process starts: every exception masked, round to nearest,
 // flush-to-zero and denormals-are-zero off. The status flags do not count.
 inline bool DefaultEnvironment() { return (_mm_getcsr() & ~0x3fu) == 0x1f80u; }
 
+// The factors of MakeYawPitchRoll are RotateX/Y/Z(identity, angle). Each
+// element of identity x Rotation sums the element itself, times 1, and three
+// zeros, which in the default environment is that element exactly, except
+// that a -0 becomes +0: every column of Rotation that holds a sine or a
+// cosine also holds a +0 constant, so no sum there is all -0s. Adding +0
+// does just that.
+//
+// The two products, element by element, for finite angles in the default
+// environment. Every factor element is then finite and none is -0, so a
+// product with one of the factors' constant zeros is a zero, and a zero
+// added to a nonzero partial sum leaves it as it is. What is left of each
+// sum is its one or two other terms, in their order, and where they come to
+// zero the sum's sign rule: each of the sums left out here holds at least
+// one +0 term (a zero times the +0 or the 1 of the last row or column), so
+// that sum is +0, which adding +0 gives. With X = RotationX, Y = RotationY:
+//   X x Y = | cy         0     -sy        0 |
+//           | sx sy      cx     sx cy     0 |   (+0 added to each
+//           | cx sy     -sx     cx cy     0 |    product row)
+//           | 0          0      0         1 |
+// and Z x (X x Y) row 0 = (cz row0 + sz row1) + 0, row 1 = (-sz row0 +
+// cz row1) + 0, rows 2 and 3 those of X x Y. The products left out raise no
+// flag, and those kept are the ones the full products compute.
+//
+// Float: roll's and pitch's sines and cosines side by side, yaw's as lanes.
+// The kernel's values are finite for a finite angle.
+KMATRIX_SSE2_INLINE bool YawPitchRollRows(float yaw, float pitch, float roll, RowsF* rows) {
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 zx = _mm_add_ps(FloatSinCosPair(roll, pitch), zero);  // (sz, cz, sx, cx)
+    const __m128 y = _mm_add_ps(FloatSinCosLanes(yaw), zero);          // (sy, cy, -sy, +0)
+    const __m128 minus = _mm_set1_ps(-0.0f);
+    const __m128 xy0 = Pick<1, 3, 2, 3>(y);                                                   // (cy, 0, -sy, 0)
+    const __m128 yRow2WithOne = _mm_or_ps(Pick<0, 3, 1, 3>(y), _mm_setr_ps(0, 1, 0, 0));     // (sy, 1, cy, 0)
+    // Times (sy, 1, cy, 0): (sx, cx, sx, cx) gives X x Y row 1 and
+    // (cx, -sx, cx, cx) row 2, the fourth lanes cx 0 + 0 = +0.
+    const __m128 sxCx = Pick<2, 3, 2, 3>(zx);
+    const __m128 cxMinusSx = _mm_add_ps(_mm_xor_ps(Pick<3, 2, 3, 3>(zx), _mm_setr_ps(0, -0.0f, 0, 0)), zero);
+    const __m128 xy1 = _mm_add_ps(_mm_mul_ps(sxCx, yRow2WithOne), zero);
+    const __m128 xy2 = _mm_add_ps(_mm_mul_ps(cxMinusSx, yRow2WithOne), zero);
+    const __m128 sz = Splat<0>(zx), cz = Splat<1>(zx);
+    const __m128 minusSz = _mm_add_ps(_mm_xor_ps(sz, minus), zero);
+    const __m128 row0 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(cz, xy0), _mm_mul_ps(sz, xy1)), zero);
+    const __m128 row1 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(minusSz, xy0), _mm_mul_ps(cz, xy1)), zero);
+    *rows = {row0, row1, xy2, _mm_setr_ps(0, 0, 0, 1)};
+    return true;
+}
+
+// The sine, cosine and negated sine of a double angle, +0 added to each.
+struct FactorD {
+    double s, c, minusS;
+};
+
+KMATRIX_SSE2_INLINE FactorD FactorOf(double angle) {
+    double s, c;
+    SinCos(angle, &s, &c);
+    return {s + 0, c + 0, -s + 0};
+}
+
+// Double, two columns to a register. The C runtime's values are checked:
+// false, and the products themselves, should one not be finite.
+KMATRIX_SSE2_INLINE bool YawPitchRollRows(double yaw, double pitch, double roll, RowsD* rows) {
+    const FactorD z = FactorOf(roll), x = FactorOf(pitch), y = FactorOf(yaw);
+    const auto Finite = [](const FactorD& f) { return std::isfinite(f.s) && std::isfinite(f.c); };
+    if (!(Finite(z) && Finite(x) && Finite(y))) return false;
+    const __m128d zero = _mm_setzero_pd();
+    const __m128d xy0lo = _mm_setr_pd(y.c, 0), xy0hi = _mm_setr_pd(y.minusS, 0);
+    const __m128d yRow2lo = _mm_setr_pd(y.s, 1), yRow2hi = _mm_setr_pd(y.c, 0);
+    const __m128d xy1lo = _mm_add_pd(_mm_mul_pd(_mm_setr_pd(x.s, x.c), yRow2lo), zero);
+    const __m128d xy1hi = _mm_add_pd(_mm_mul_pd(_mm_setr_pd(x.s, 0), yRow2hi), zero);
+    const __m128d xy2lo = _mm_add_pd(_mm_mul_pd(_mm_setr_pd(x.c, x.minusS), yRow2lo), zero);
+    const __m128d xy2hi = _mm_add_pd(_mm_mul_pd(_mm_setr_pd(x.c, 0), yRow2hi), zero);
+    const __m128d sz = _mm_set1_pd(z.s), cz = _mm_set1_pd(z.c), minusSz = _mm_set1_pd(z.minusS);
+    const auto Sum = [zero](__m128d a, __m128d b) { return _mm_add_pd(_mm_add_pd(a, b), zero); };
+    *rows = {{Sum(_mm_mul_pd(cz, xy0lo), _mm_mul_pd(sz, xy1lo)), Sum(_mm_mul_pd(cz, xy0hi), _mm_mul_pd(sz, xy1hi)),
+              Sum(_mm_mul_pd(minusSz, xy0lo), _mm_mul_pd(cz, xy1lo)),
+              Sum(_mm_mul_pd(minusSz, xy0hi), _mm_mul_pd(cz, xy1hi)),
+              xy2lo, xy2hi, zero, _mm_setr_pd(0, 1)}};
+    return true;
+}
+
 // out = RotationZ(roll) x (RotationX(pitch) x RotationY(yaw)), grouped so.
 //
-// The factors are RotateX/Y/Z(identity, angle), built here without their
-// products. Each element of identity x Rotation sums the element itself,
-// times 1, and three zeros, which in the default environment is that element
-// exactly, except that a -0 becomes +0: every column of Rotation that holds a
-// sine or a cosine also holds a +0 constant, so no sum there is all -0s.
-// Adding +0 does just that. A non-finite angle (NaN spreading down whole
-// columns) or any other environment (directed rounding, FTZ, DAZ, exceptions
-// unmasked) takes the products themselves.
+// A non-finite angle, sine or cosine (NaN spreading down whole columns) or
+// any other environment (directed rounding, FTZ, DAZ, exceptions unmasked)
+// takes the products themselves.
 template <class T, class Self>
 KReturn MakeYawPitchRoll(Self& self, T yaw, T pitch, T roll, Mat4<T>* out) {
     if (!out) return FAILURE;
     if (DefaultEnvironment() && std::isfinite(yaw) && std::isfinite(pitch) && std::isfinite(roll)) {
-        T sz, cz, sx, cx, sy, cy;
-        SinCos(roll, &sz, &cz);
-        SinCos(pitch, &sx, &cx);
-        SinCos(yaw, &sy, &cy);
-        const auto RotationZ = AxisRotationRows(Axis::Z, cz + 0, sz + 0, -sz + 0);
-        const auto RotationX = AxisRotationRows(Axis::X, cx + 0, sx + 0, -sx + 0);
-        const auto RotationY = AxisRotationRows(Axis::Y, cy + 0, sy + 0, -sy + 0);
-        Store(out, Product(RotationZ, Product(RotationX, RotationY)));
-        return SUCCESS;
+        decltype(Load(*out)) rows;
+        if (YawPitchRollRows(yaw, pitch, roll, &rows)) {
+            Store(out, rows);
+            return SUCCESS;
+        }
     }
     Mat4<T> RotationZ, RotationX, RotationY, reuslt;
     kmx::RotateZ(self, Precision<T>::kIdentity, roll, &RotationZ);

@@ -1,27 +1,21 @@
 // The SSE2 fast paths: which builds take them, and the loads and stores they
 // share.
 //
-// SSE2 is in every x86-64 processor and in the 32-bit build (-msse2), so the
-// choice is made at compile time; every other target, and a build with
-// KMATRIX_SCALAR_ONLY defined, takes the scalar templates, which stay the
-// reference. Each SSE2 lane performs the operations of its scalar element in
-// the same order (no reciprocal estimates, no reassociation, no fused
-// multiply-add), so the two paths give the same bits. A lane that holds no
-// element of the formula is cleared before arithmetic or left out (scalar
-// _ss/_sd forms), so the paths raise the same invalid, divide-by-zero and
-// overflow flags too: a host that unmasks them traps in neither or both.
+// Which builds take them is decided in Sse2Available.h; the others take the
+// scalar templates, which stay the reference. Each SSE2 lane performs the
+// operations of its scalar element in the same order (no reciprocal
+// estimates, no reassociation, no fused multiply-add), so the two paths give
+// the same bits. A lane that holds no element of the formula is cleared
+// before arithmetic or left out (scalar _ss/_sd forms), so the paths raise the
+// same invalid, divide-by-zero and overflow flags too: a host that unmasks
+// them traps in neither or both.
 //
 // Arguments arrive by value, written by the caller with 16-byte stores; they
 // are read back 16 bytes at a time, which store forwarding serves. Loads and
 // stores are unaligned: on 32-bit x86 a KMat4D on the stack is only 8-aligned.
 #pragma once
 
-#if !defined(KMATRIX_SCALAR_ONLY) && \
-    (defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2))
-#  define KMATRIX_SSE2 1
-#else
-#  define KMATRIX_SSE2 0
-#endif
+#include "Sse2Available.h"
 
 #if KMATRIX_SSE2
 #include <emmintrin.h>

@@ -1,17 +1,15 @@
-// SSE2 forms of the factor matrices that RotateX/Y/Z, ApplyTranslation and
-// ApplyScale multiply by (see Rotations.h, TranslationScaling.h).
+// SSE2 forms of the factor matrices that ApplyTranslation and ApplyScale
+// multiply by (see TranslationScaling.h).
 //
 // The factor is the same matrix, element for element; it is written a row
 // at a time, with 16-byte stores, because the product then reads it a row at
 // a time. Written element by element, each of those 16-byte loads would have
 // to wait for four or more smaller stores to reach the cache, since store
 // forwarding serves a load from one store only. That stall cost more than
-// the product itself. The rotation factor skips memory altogether: the
-// product takes its rows in registers.
+// the product itself.
 #pragma once
 
 #include "ProductTransformSse2.h"
-#include "Rotations.h"
 #include "Sse2.h"
 #include "TranslationScaling.h"
 
@@ -67,44 +65,6 @@ KMATRIX_SSE2_INLINE KReturn ApplyScale(Self& self, const KMat4D& m, const KVec4D
     StoreRows(Scale, {_mm_setr_pd(s.x, 0), _mm_setr_pd(0, 0), _mm_setr_pd(0, s.y), _mm_setr_pd(0, 0),
                       _mm_setr_pd(0, 0), _mm_setr_pd(s.z, 0), _mm_setr_pd(0, 0), _mm_setr_pd(0, 1)});
     kmx::MultiplyMatrices(self, m, Scale, out);
-    return SUCCESS;
-}
-
-// The rotation factor of AxisRotation (Rotations.h), row by row, from its
-// cosine, sine and negated sine.
-KMATRIX_SSE2_INLINE RowsF AxisRotationRows(Axis axis, float c, float s, float minusS) {
-    const __m128 w = _mm_setr_ps(0, 0, 0, 1);
-    switch (axis) {
-        case Axis::X: return {_mm_setr_ps(1, 0, 0, 0), _mm_setr_ps(0, c, s, 0), _mm_setr_ps(0, minusS, c, 0), w};
-        case Axis::Y: return {_mm_setr_ps(c, 0, minusS, 0), _mm_setr_ps(0, 1, 0, 0), _mm_setr_ps(s, 0, c, 0), w};
-        case Axis::Z: break;
-    }
-    return {_mm_setr_ps(c, s, 0, 0), _mm_setr_ps(minusS, c, 0, 0), _mm_setr_ps(0, 0, 1, 0), w};
-}
-
-KMATRIX_SSE2_INLINE RowsD AxisRotationRows(Axis axis, double c, double s, double minusS) {
-    const __m128d o = _mm_setzero_pd(), w = _mm_setr_pd(0, 1);
-    switch (axis) {
-        case Axis::X:
-            return {{_mm_setr_pd(1, 0), o, _mm_setr_pd(0, c), _mm_setr_pd(s, 0),
-                     _mm_setr_pd(0, minusS), _mm_setr_pd(c, 0), o, w}};
-        case Axis::Y:
-            return {{_mm_setr_pd(c, 0), _mm_setr_pd(minusS, 0), _mm_setr_pd(0, 1), o,
-                     _mm_setr_pd(s, 0), _mm_setr_pd(c, 0), o, w}};
-        case Axis::Z: break;
-    }
-    return {{_mm_setr_pd(c, s), o, _mm_setr_pd(minusS, c), o,
-             o, _mm_setr_pd(1, 0), o, w}};
-}
-
-// out = m x Rotation by the object's own product (ProductTransformSse2.h), the
-// factor kept in registers rather than stored and loaded again.
-template <class T>
-KMATRIX_SSE2_INLINE KReturn RotateAbout(Axis axis, const Mat4<T>& m, T angle, Mat4<T>* out) {
-    if (!out) return FAILURE;
-    T s, c;
-    SinCos(angle, &s, &c);
-    Store(out, Product(Load(m), AxisRotationRows(axis, c, s, -s)));
     return SUCCESS;
 }
 

@@ -61,10 +61,22 @@ int main() {
                             std::printf("  %s(%a) [0x%08" PRIx32 "]: got 0x%08" PRIx32 ", want 0x%08" PRIx32 "\n",
                                         f.name, x, static_cast<uint32_t>(u), Bits(got), Bits(want));
                     }
-                    if (f.kernel != kmx::FloatTan) {  // SinCos gives Sin's and Cos's own bits
+                    if (f.kernel != kmx::FloatTan) {  // SinCos, its lanes and the pair give Sin's and Cos's own bits
                         float s, c;
                         kmx::FloatSinCos(x, &s, &c);
                         if (Bits(f.kernel == kmx::FloatSin ? s : c) != Bits(got)) ++localSinCos;
+#if KMATRIX_SSE2
+                        float lanes[4];
+                        _mm_storeu_ps(lanes, kmx::FloatSinCosLanes(x));
+                        if (Bits(lanes[f.kernel == kmx::FloatSin ? 0 : 1]) != Bits(got)) ++localSinCos;
+                        // The pair, x beside its neighbouring pattern: even
+                        // patterns in the first lane, odd ones in the second.
+                        const float partner = FromBits(static_cast<uint32_t>(u ^ 1));
+                        const int lane = static_cast<int>(u & 1);
+                        float pair[4];
+                        _mm_storeu_ps(pair, lane ? kmx::FloatSinCosPair(partner, x) : kmx::FloatSinCosPair(x, partner));
+                        if (Bits(pair[2 * lane + (f.kernel == kmx::FloatSin ? 0 : 1)]) != Bits(got)) ++localSinCos;
+#endif
                     }
                 }
                 different += localDifferent;
@@ -75,7 +87,7 @@ int main() {
         for (unsigned t = 0; t < threads; ++t) pool.emplace_back(work);
         for (std::thread& t : pool) t.join();
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        std::printf("%s: %" PRIu64 " checked, %" PRIu64 " differ, SinCos differs in %" PRIu64 " (%.1f s so far)\n",
+        std::printf("%s: %" PRIu64 " checked, %" PRIu64 " differ, SinCos, its lanes or the pair differ in %" PRIu64 " (%.1f s so far)\n",
                     f.name, kPatterns, different.load(), sinCosDifferent.load(), seconds);
         totalChecked += kPatterns;
         totalDifferent += different + sinCosDifferent;

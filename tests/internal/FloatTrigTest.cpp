@@ -44,6 +44,24 @@ void ExpectRow(const Row& row) {
     kmx::FloatSinCos(x, &s, &c);
     EXPECT_EQ(Hex(Bits(s)), Hex(row.sin)) << "SinCos, sin";
     EXPECT_EQ(Hex(Bits(c)), Hex(row.cos)) << "SinCos, cos";
+#if KMATRIX_SSE2
+    float sinCosLanes[4];
+    _mm_storeu_ps(sinCosLanes, kmx::FloatSinCosLanes(x));
+    EXPECT_EQ(Hex(Bits(sinCosLanes[0])), Hex(row.sin)) << "lanes, sin";
+    EXPECT_EQ(Hex(Bits(sinCosLanes[1])), Hex(row.cos)) << "lanes, cos";
+    EXPECT_EQ(Hex(Bits(sinCosLanes[2])), Hex(row.sin ^ 0x80000000u)) << "lanes, -sin";
+    EXPECT_EQ(Hex(Bits(sinCosLanes[3])), Hex(0u)) << "lanes, +0";
+    // In either lane of the pair, beside an angle on the fast path.
+    float lanes[2][4];
+    _mm_storeu_ps(lanes[0], kmx::FloatSinCosPair(x, 0.5f));
+    _mm_storeu_ps(lanes[1], kmx::FloatSinCosPair(0.5f, x));
+    for (int lane = 0; lane < 2; ++lane) {
+        const float* ours = lanes[lane] + 2 * lane;
+        EXPECT_EQ(Hex(Bits(ours[0])), Hex(row.sin)) << "pair lane " << lane << ", sin";
+        EXPECT_EQ(Hex(Bits(ours[1])), Hex(row.cos)) << "pair lane " << lane << ", cos";
+        EXPECT_EQ(Hex(Bits(lanes[lane][2 - 2 * lane])), Hex(0x3ef57744u)) << "sin 0.5 beside it";
+    }
+#endif
 }
 
 // Zeros keep their sign, tiny arguments sit on both sides of the thresholds
@@ -124,7 +142,7 @@ TEST(FloatTrig, MidpointsTieToEven) {
 // Every 4099th bit pattern: about a million floats of every magnitude and
 // sign, NaNs included. Their results, hashed (FNV-1a over the bits, in
 // order), must give the hashes of the definition's bits on every platform;
-// SinCos must give Sin's and Cos's bits.
+// SinCos, its lanes and the pair must give Sin's and Cos's bits.
 constexpr uint32_t kStride = 4099;
 
 struct Hash {
@@ -140,6 +158,10 @@ struct Hash {
 TEST(FloatTrig, SpreadSubset) {
     Hash sinHash, cosHash, tanHash;
     uint64_t sinCosDifferent = 0, platformDifferent = 0;
+#if KMATRIX_SSE2
+    float previous = 0.0f;  // the pair's first angle, and its sine and cosine
+    uint32_t previousSin = 0, previousCos = 0x3f800000u;
+#endif
     for (uint64_t u = 0; u <= 0xffffffffu; u += kStride) {
         const float x = FromBits(static_cast<uint32_t>(u));
         const uint32_t s = Bits(kmx::FloatSin(x)), c = Bits(kmx::FloatCos(x)), t = Bits(kmx::FloatTan(x));
@@ -149,6 +171,19 @@ TEST(FloatTrig, SpreadSubset) {
         float s2, c2;
         kmx::FloatSinCos(x, &s2, &c2);
         if (Bits(s2) != s || Bits(c2) != c) ++sinCosDifferent;
+#if KMATRIX_SSE2
+        float lanes[4];
+        _mm_storeu_ps(lanes, kmx::FloatSinCosLanes(x));
+        if (Bits(lanes[0]) != s || Bits(lanes[1]) != c || Bits(lanes[2]) != (s ^ 0x80000000u) || Bits(lanes[3]) != 0)
+            ++sinCosDifferent;
+        float pair[4];  // the previous angle and this one, side by side
+        _mm_storeu_ps(pair, kmx::FloatSinCosPair(previous, x));
+        if (Bits(pair[0]) != previousSin || Bits(pair[1]) != previousCos || Bits(pair[2]) != s || Bits(pair[3]) != c)
+            ++sinCosDifferent;
+        previous = x;
+        previousSin = s;
+        previousCos = c;
+#endif
 #if defined(__linux__) && defined(__x86_64__)
         const double xd = x;
         const bool same = s == Bits(static_cast<float>(std::sin(xd))) &&
