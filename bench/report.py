@@ -8,7 +8,8 @@
 Every figure is the median over the repetitions of real time per operation.
 Ratios: library / call floor, and library / fastest peer (GLM, GLM with
 intrinsics, Eigen) doing the same work inline; and (library - floor) / fastest
-peer, the library's work beyond the call against the peer's inline work. Where a
+peer (or same-work peer, where there is one), the library's work beyond the
+call against the peer's inline work. Where a
 peer's usual call does less work than the library's formula, the peers also
 run the library's own steps ("same-work": for yaw-pitch-roll their axis
 rotations multiplied in the library's order, for the rotation extraction their
@@ -92,7 +93,10 @@ def rows(times, order, n):
             reference = {"floor": floor, "peer": best and best[0], "same-work": same and same[0]}[kind]
             if reference:
                 verdict = f"{'met' if lib <= bound * reference else 'MISSED'} (<= {bound} x {kind})"
-        work = (lib - floor) / best[0] if best else None  # the library's work beyond the call
+        # The library's work beyond the call, against the peer's inline work:
+        # the same-work peer's where there is one.
+        inline = same or best
+        work = (lib - floor) / inline[0] if inline else None
         out.append((op, lib, floor, lib / floor, best, lib / best[0] if best else None, work,
                     same, lib / same[0] if same else None, verdict))
     return out
@@ -109,7 +113,7 @@ def markdown(context, times, order, sizes):
         lines.append(f"**{n:,} inputs**")
         lines.append("")
         lines.append("| operation | library ns | floor ns | x floor | fastest peer ns | x peer "
-                     "| (library - floor) / peer | same-work peer ns | x same-work | target |")
+                     "| (library - floor) / peer or same-work | same-work peer ns | x same-work | target |")
         lines.append("|---|---:|---:|---:|---|---:|---:|---|---:|---|")
         for op, lib, floor, rf, best, rp, work, same, rs, verdict in rows(times, order, n):
             peer = f"{best[0]:.1f} ({best[1]})" if best else "-"

@@ -17,23 +17,12 @@
 namespace kmx {
 namespace sse2 {
 
-KMATRIX_SSE2_INLINE void StoreRows(KMat4F& m, __m128 r0, __m128 r1, __m128 r2, __m128 r3) {
-    Store(&m, {r0, r1, r2, r3});
-}
-
-// Row r of a double matrix as (lo, hi) pairs: columns 0, 1 and 2, 3.
-KMATRIX_SSE2_INLINE void StoreRows(KMat4D& m, const __m128d (&h)[8]) {
-    RowsD rows;
-    for (int i = 0; i < 8; ++i) rows.h[i] = h[i];
-    Store(&m, rows);
-}
-
 template <class Self>
 KMATRIX_SSE2_INLINE KReturn ApplyTranslation(Self& self, const KMat4F& m, const KVec4F& t, KMat4F* out) {
     if (!out) return FAILURE;
     KMat4F Translation;
-    StoreRows(Translation, _mm_setr_ps(1, 0, 0, t.x), _mm_setr_ps(0, 1, 0, t.y),
-              _mm_setr_ps(0, 0, 1, t.z), _mm_setr_ps(0, 0, 0, 1));
+    Store(&Translation, RowsF{_mm_setr_ps(1, 0, 0, t.x), _mm_setr_ps(0, 1, 0, t.y),
+                              _mm_setr_ps(0, 0, 1, t.z), _mm_setr_ps(0, 0, 0, 1)});
     kmx::MultiplyMatrices(self, m, Translation, out);
     return SUCCESS;
 }
@@ -42,8 +31,9 @@ template <class Self>
 KMATRIX_SSE2_INLINE KReturn ApplyTranslation(Self& self, const KMat4D& m, const KVec4D& t, KMat4D* out) {
     if (!out) return FAILURE;
     KMat4D Translation;
-    StoreRows(Translation, {_mm_setr_pd(1, 0), _mm_setr_pd(0, t.x), _mm_setr_pd(0, 1), _mm_setr_pd(0, t.y),
-                            _mm_setr_pd(0, 0), _mm_setr_pd(1, t.z), _mm_setr_pd(0, 0), _mm_setr_pd(0, 1)});
+    // Row r as (lo, hi) pairs: columns 0, 1 and 2, 3.
+    Store(&Translation, RowsD{{_mm_setr_pd(1, 0), _mm_setr_pd(0, t.x), _mm_setr_pd(0, 1), _mm_setr_pd(0, t.y),
+                               _mm_setr_pd(0, 0), _mm_setr_pd(1, t.z), _mm_setr_pd(0, 0), _mm_setr_pd(0, 1)}});
     kmx::MultiplyMatrices(self, m, Translation, out);
     return SUCCESS;
 }
@@ -52,8 +42,8 @@ template <class Self>
 KMATRIX_SSE2_INLINE KReturn ApplyScale(Self& self, const KMat4F& m, const KVec4F& s, KMat4F* out) {
     if (!out) return FAILURE;
     KMat4F Scale;
-    StoreRows(Scale, _mm_setr_ps(s.x, 0, 0, 0), _mm_setr_ps(0, s.y, 0, 0), _mm_setr_ps(0, 0, s.z, 0),
-              _mm_setr_ps(0, 0, 0, 1));
+    Store(&Scale, RowsF{_mm_setr_ps(s.x, 0, 0, 0), _mm_setr_ps(0, s.y, 0, 0), _mm_setr_ps(0, 0, s.z, 0),
+                        _mm_setr_ps(0, 0, 0, 1)});
     kmx::MultiplyMatrices(self, m, Scale, out);
     return SUCCESS;
 }
@@ -62,8 +52,8 @@ template <class Self>
 KMATRIX_SSE2_INLINE KReturn ApplyScale(Self& self, const KMat4D& m, const KVec4D& s, KMat4D* out) {
     if (!out) return FAILURE;
     KMat4D Scale;
-    StoreRows(Scale, {_mm_setr_pd(s.x, 0), _mm_setr_pd(0, 0), _mm_setr_pd(0, s.y), _mm_setr_pd(0, 0),
-                      _mm_setr_pd(0, 0), _mm_setr_pd(s.z, 0), _mm_setr_pd(0, 0), _mm_setr_pd(0, 1)});
+    Store(&Scale, RowsD{{_mm_setr_pd(s.x, 0), _mm_setr_pd(0, 0), _mm_setr_pd(0, s.y), _mm_setr_pd(0, 0),
+                         _mm_setr_pd(0, 0), _mm_setr_pd(s.z, 0), _mm_setr_pd(0, 0), _mm_setr_pd(0, 1)}});
     kmx::MultiplyMatrices(self, m, Scale, out);
     return SUCCESS;
 }
