@@ -12,9 +12,10 @@
 //  4. Exact path, for the ~2^-15 of arguments the test refuses: reduction and
 //     Taylor series in double-double (~2^-98), then the double rounding
 //     RN24(RN53(y)) decided against the midpoint.
-// FloatSinCosLanes and FloatSinCosPair, for the SSE2 rotations, take the same
-// fast path in vector registers (sin and cos of one angle in two lanes; two
-// angles in two lanes), each lane performing the scalar steps' operations.
+// FloatSinCosLanes and FloatSinCosPair, for the SSE2 rotations and SinCos,
+// take the same fast path in vector registers (sin and cos of one angle in two
+// lanes; two angles in two lanes), each lane performing the scalar steps'
+// operations.
 // Double and integer arithmetic only, in an order fixed by the source, so
 // every platform computes the same bits. The whole float range was checked
 // against the definition, bit for bit.
@@ -247,17 +248,18 @@ inline ReducedPair ReduceModeratePair(__m128d x) {
 // 3. Fast path.
 //
 // sin(K*pi/32 + r) = sin(K*pi/32) cos r + cos(K*pi/32) sin r, and cos alike,
-// with minimax polynomials on |r| <= 0.0491: sin r = r + r^3 ps (relative
-// error 2^-43.05), cos r = 1 + r^2 pc (2^-56.8).
+// with minimax polynomials on |r| <= 0.0491: sin r = r + r^3 (s1 + s2 r^2)
+// (relative error 2^-43.05), cos r = 1 + r^2 (c1 + c2 r^2 + c3 r^4) (2^-56.8).
 // Error of sin x and cos x, relative to the result, from terms at most 3
 // times the result (K*pi/32 next to the smallest angle, r of the other sign):
 // sin r's approximation, 3 * 2^-43.05; the table's entries (2^-53 each), the
-// roundings of sin(K*pi/32) + cos(K*pi/32) r (2^-53 each) and of the final
-// sum, under 2^-49.5 (the polynomial terms are below 2^-10 of the result, so
-// their own roundings add less than 2^-60). Together under 2^-41.4. At
-// K = 0 mod 16 the table gives 0 and +-1 and every product with them is
-// exact: sin x or cos x is then +-(r + r^3 ps), within 2^-43.05 + 2^-52 of
-// +-sin r, and the reduction adds its 2^-41.8 there alone: under 2^-41.3.
+// roundings of sin(K*pi/32) + cos(K*pi/32) r (2^-53 each), of adding the
+// smallest term to it and of the final sum, under 2^-49.1 (the other terms
+// are below 2^-10 of the result, so their own roundings add less than
+// 2^-60). Together under 2^-41.4. At K = 0 mod 16 the table gives 0 and +-1
+// and every product with them is exact: sin x or cos x is then
+// +-(r + (r u) Q), within 2^-43.05 + 2^-52 of +-sin r, and the reduction
+// adds its 2^-41.8 there alone: under 2^-41.3.
 // tan x = sin x / cos x adds both errors and its rounding: under 2^-40.4.
 // Inside E = 2^-40.
 constexpr double kSin1 = -0x1.55555543ff6d9p-3;
@@ -293,44 +295,43 @@ struct FastResult {
 };
 
 // No branch on K: the angle's position on the circle is not predictable.
-// The first-order part sin(K*pi/32) + cos(K*pi/32) r is summed while the
-// polynomials are still being evaluated, and their terms join it last: the
-// chain from r to the result is seven operations long.
+// With u = r^2, cos r = 1 + u (P + c3 u^2) and sin r = r + (r u) Q, where
+// P = c1 + c2 u and Q = s1 + s2 u, so that
+//   sin x = ((sinK + cosK r) + (sinK u)(c3 u^2)) + ((sinK u) P + cosK (r u) Q)
+// and cos x alike. The first-order part and the smallest term are summed
+// while the others are still being formed: the chain from r to the result is
+// six operations long.
 inline FastResult FromReduced(const Reduced& reduced) {
-    const double r = reduced.r, r2 = r * r, r3 = r * r2, r4 = r2 * r2;
-    const double ps = kSin1 + kSin2 * r2;
-    const double pc = (kCos1 + kCos2 * r2) + r4 * kCos3;
+    const double r = reduced.r, u = r * r, u2 = u * u, ru = r * u;
+    const double P = kCos1 + kCos2 * u, Q = kSin1 + kSin2 * u, c3u2 = kCos3 * u2;
     const double sinK = kSinOfPiOver32[reduced.index];
     const double cosK = kSinOfPiOver32[(reduced.index + 16) & 63];
-    const double sinX = (sinK + cosK * r) + ((cosK * r3) * ps + (sinK * r2) * pc);
-    const double cosX = (cosK - sinK * r) + ((cosK * r2) * pc - (sinK * r3) * ps);
+    const double sinKu = sinK * u, cosKu = cosK * u;
+    const double sinX = ((sinK + cosK * r) + sinKu * c3u2) + (sinKu * P + (cosK * ru) * Q);
+    const double cosX = ((cosK - sinK * r) + cosKu * c3u2) + (cosKu * P - (sinK * ru) * Q);
     return {sinX, cosX};
 }
 
 #if KMATRIX_SSE2
 // sin x in the low lane, cos x in the high one, every step done once for
-// both. Lane for lane these are the operations of the scalar form above:
-//   sin: (sinK + cosK r) + ((sinK r^2) pc + (cosK r^3) ps), its last sum's
-//        terms swapped;
-//   cos: (cosK + (-sinK) r) + ((cosK r^2) pc + ((-sinK) r^3) ps), a
-//        subtraction being the sum with the negated product;
-//   ps and pc side by side, ps then adding 0 * r^4, a zero, to a nonzero sum.
-// -sinK is table entry K + 32, the exact negation but at K = 0 and 32, where
-// it is +0 for -0: the products with it are zeros, added to nonzero terms,
-// so the sums come out the same.
+// both. Lane for lane these are the operations of the scalar form above,
+// with a = (sinK, cosK) and b = (cosK, -sinK): cos x's subtractions are the
+// sums with the negated products. -sinK is table entry K + 32, the exact
+// negation but at K = 0 and 32, where it is +0 for -0: the products with it
+// are zeros, added to nonzero terms, so the sums come out the same.
 inline __m128d FromReducedLanes(const Reduced& reduced) {
     const int k = reduced.index;
     const __m128d r = _mm_set1_pd(reduced.r);
-    const __m128d r2 = _mm_mul_pd(r, r), r3 = _mm_mul_pd(r, r2), r4 = _mm_mul_pd(r2, r2);
-    __m128d p = _mm_add_pd(_mm_setr_pd(kSin1, kCos1), _mm_mul_pd(_mm_setr_pd(kSin2, kCos2), r2));
-    p = _mm_add_pd(p, _mm_mul_pd(_mm_setr_pd(0.0, kCos3), r4));
-    const __m128d ps = _mm_unpacklo_pd(p, p), pc = _mm_unpackhi_pd(p, p);
+    const __m128d u = _mm_mul_pd(r, r), u2 = _mm_mul_pd(u, u), ru = _mm_mul_pd(r, u);
+    const __m128d P = _mm_add_pd(_mm_set1_pd(kCos1), _mm_mul_pd(_mm_set1_pd(kCos2), u));
+    const __m128d Q = _mm_add_pd(_mm_set1_pd(kSin1), _mm_mul_pd(_mm_set1_pd(kSin2), u));
+    const __m128d c3u2 = _mm_mul_pd(_mm_set1_pd(kCos3), u2);
     const double sinK = kSinOfPiOver32[k], cosK = kSinOfPiOver32[(k + 16) & 63];
     const __m128d a = _mm_setr_pd(sinK, cosK);
     const __m128d b = _mm_setr_pd(cosK, kSinOfPiOver32[(k + 32) & 63]);
-    const __m128d first = _mm_add_pd(a, _mm_mul_pd(b, r));
-    const __m128d terms = _mm_add_pd(_mm_mul_pd(_mm_mul_pd(a, r2), pc), _mm_mul_pd(_mm_mul_pd(b, r3), ps));
-    return _mm_add_pd(first, terms);
+    const __m128d au = _mm_mul_pd(a, u);
+    const __m128d first = _mm_add_pd(_mm_add_pd(a, _mm_mul_pd(b, r)), _mm_mul_pd(au, c3u2));
+    return _mm_add_pd(first, _mm_add_pd(_mm_mul_pd(au, P), _mm_mul_pd(_mm_mul_pd(b, ru), Q)));
 }
 
 // Two angles side by side, one to a lane, each lane performing exactly the
@@ -340,19 +341,18 @@ struct FastPair {
 };
 
 inline FastPair FromReducedPair(const ReducedPair& reduced) {
-    const __m128d r = reduced.r, r2 = _mm_mul_pd(r, r), r3 = _mm_mul_pd(r, r2), r4 = _mm_mul_pd(r2, r2);
-    const __m128d ps = _mm_add_pd(_mm_set1_pd(kSin1), _mm_mul_pd(_mm_set1_pd(kSin2), r2));
-    const __m128d pc = _mm_add_pd(_mm_add_pd(_mm_set1_pd(kCos1), _mm_mul_pd(_mm_set1_pd(kCos2), r2)),
-                                  _mm_mul_pd(r4, _mm_set1_pd(kCos3)));
+    const __m128d r = reduced.r, u = _mm_mul_pd(r, r), u2 = _mm_mul_pd(u, u), ru = _mm_mul_pd(r, u);
+    const __m128d P = _mm_add_pd(_mm_set1_pd(kCos1), _mm_mul_pd(_mm_set1_pd(kCos2), u));
+    const __m128d Q = _mm_add_pd(_mm_set1_pd(kSin1), _mm_mul_pd(_mm_set1_pd(kSin2), u));
+    const __m128d c3u2 = _mm_mul_pd(_mm_set1_pd(kCos3), u2);
     const int i0 = reduced.index0, i1 = reduced.index1;
     const __m128d sinK = _mm_setr_pd(kSinOfPiOver32[i0], kSinOfPiOver32[i1]);
     const __m128d cosK = _mm_setr_pd(kSinOfPiOver32[(i0 + 16) & 63], kSinOfPiOver32[(i1 + 16) & 63]);
-    const __m128d sinX = _mm_add_pd(_mm_add_pd(sinK, _mm_mul_pd(cosK, r)),
-                                    _mm_add_pd(_mm_mul_pd(_mm_mul_pd(cosK, r3), ps),
-                                               _mm_mul_pd(_mm_mul_pd(sinK, r2), pc)));
-    const __m128d cosX = _mm_add_pd(_mm_sub_pd(cosK, _mm_mul_pd(sinK, r)),
-                                    _mm_sub_pd(_mm_mul_pd(_mm_mul_pd(cosK, r2), pc),
-                                               _mm_mul_pd(_mm_mul_pd(sinK, r3), ps)));
+    const __m128d sinKu = _mm_mul_pd(sinK, u), cosKu = _mm_mul_pd(cosK, u);
+    const __m128d sinFirst = _mm_add_pd(_mm_add_pd(sinK, _mm_mul_pd(cosK, r)), _mm_mul_pd(sinKu, c3u2));
+    const __m128d cosFirst = _mm_add_pd(_mm_sub_pd(cosK, _mm_mul_pd(sinK, r)), _mm_mul_pd(cosKu, c3u2));
+    const __m128d sinX = _mm_add_pd(sinFirst, _mm_add_pd(_mm_mul_pd(sinKu, P), _mm_mul_pd(_mm_mul_pd(cosK, ru), Q)));
+    const __m128d cosX = _mm_add_pd(cosFirst, _mm_sub_pd(_mm_mul_pd(cosKu, P), _mm_mul_pd(_mm_mul_pd(sinK, ru), Q)));
     return {sinX, cosX};
 }
 #endif
@@ -515,12 +515,12 @@ void SinCosEach(float x, float* s, float* c) {
 }
 
 #if KMATRIX_SSE2
-// The angles FloatSinCosLanes does not finish on its fast path: tiny, not
-// finite, or a value the rounding test refuses.
+// The angles FloatSinCosLanes does not finish on its fast path: tiny, from
+// 2^16 on, not finite, or a value the rounding test refuses.
 KMATRIX_OUT_OF_LINE __m128 SinCosLanesEach(float x) {
     float s, c;
     SinCosEach(x, &s, &c);
-    return _mm_setr_ps(s, c, -s, 0.0f);
+    return _mm_setr_ps(s, c, 0.0f, 0.0f);
 }
 
 // The same for FloatSinCosPair, which also leaves angles from 2^16 on.
@@ -536,16 +536,15 @@ KMATRIX_OUT_OF_LINE __m128 SinCosPairEach(float a, float b) {
 }  // namespace float_trig
 
 #if KMATRIX_SSE2
-// Both values rounded at once when the test accepts both.
+// Both values rounded at once when the angle lies in [2^-12, 2^16) and the
+// test accepts both.
 __m128 FloatSinCosLanes(float x) noexcept {
     using namespace float_trig;
     const uint32_t absBits = BitsOf(x) & ~kFloatSign;
-    if (absBits - kSinTanTiny >= kFloatExponent - kSinTanTiny) return SinCosLanesEach(x);
-    const __m128d y = FromReducedLanes(Reduce(x, absBits));
+    if (absBits - kSinTanTiny >= kModerateLimit - kSinTanTiny) return SinCosLanesEach(x);
+    const __m128d y = FromReducedLanes(ReduceModerate(static_cast<double>(x)));
     if (!BothRoundSafely(y)) return SinCosLanesEach(x);
-    const __m128 sinCos = _mm_cvtpd_ps(y);                             // (s, c, 0, 0)
-    const __m128 negated = _mm_xor_ps(sinCos, _mm_set_ss(-0.0f));     // (-s, c, 0, 0)
-    return _mm_shuffle_ps(sinCos, negated, _MM_SHUFFLE(2, 0, 1, 0));  // (s, c, -s, 0)
+    return _mm_cvtpd_ps(y);  // (s, c, +0, +0)
 }
 
 // Both angles on the fast path when both lie in [2^-12, 2^16) and the test

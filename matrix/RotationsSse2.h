@@ -4,7 +4,8 @@
 // built in registers and handed to the object's own product
 // (ProductTransformSse2.h) without a trip through memory. The float forms
 // take the sine and cosine as one register from the kernel
-// (FloatSinCosLanes: s, c, -s, +0), each factor row a shuffle of it.
+// (FloatSinCosLanes: s, c, +0, +0), each factor row a shuffle of it and the
+// negated sine a flip of its sign bit.
 //
 // MakeYawPitchRoll is not forced inline, unlike the other fast paths: the
 // member's flatten inlines it together with the members it calls, where
@@ -30,15 +31,24 @@ KMATRIX_SSE2_INLINE __m128 Pick(__m128 v) {
     return _mm_shuffle_ps(v, v, _MM_SHUFFLE(l, k, j, i));
 }
 
-// The rotation factor of AxisRotation, row by row, from sc = (s, c, -s, +0).
+// v with the sign of lane i flipped: the negated sine, as the scalar form
+// negates it.
+template <int i>
+KMATRIX_SSE2_INLINE __m128 NegateLane(__m128 v) {
+    const auto Sign = [](int lane) { return lane == i ? -0.0f : 0.0f; };
+    return _mm_xor_ps(v, _mm_setr_ps(Sign(0), Sign(1), Sign(2), Sign(3)));
+}
+
+// The rotation factor of AxisRotation, row by row, from sc = (s, c, +0, +0).
 KMATRIX_SSE2_INLINE RowsF AxisRotationRows(Axis axis, __m128 sc) {
-    const __m128 w = _mm_setr_ps(0, 0, 0, 1);
+    const __m128 e0 = _mm_setr_ps(1, 0, 0, 0), e1 = _mm_setr_ps(0, 1, 0, 0);
+    const __m128 e2 = _mm_setr_ps(0, 0, 1, 0), e3 = _mm_setr_ps(0, 0, 0, 1);
     switch (axis) {
-        case Axis::X: return {_mm_setr_ps(1, 0, 0, 0), Pick<3, 1, 0, 3>(sc), Pick<3, 2, 1, 3>(sc), w};
-        case Axis::Y: return {Pick<1, 3, 2, 3>(sc), _mm_setr_ps(0, 1, 0, 0), Pick<0, 3, 1, 3>(sc), w};
+        case Axis::X: return {e0, Pick<2, 1, 0, 2>(sc), NegateLane<1>(Pick<2, 0, 1, 2>(sc)), e3};  // (0 c s 0), (0 -s c 0)
+        case Axis::Y: return {NegateLane<2>(Pick<1, 2, 0, 2>(sc)), e1, Pick<0, 2, 1, 2>(sc), e3};  // (c 0 -s 0), (s 0 c 0)
         case Axis::Z: break;
     }
-    return {Pick<1, 0, 3, 3>(sc), Pick<2, 1, 3, 3>(sc), _mm_setr_ps(0, 0, 1, 0), w};
+    return {Pick<1, 0, 2, 2>(sc), NegateLane<0>(sc), e2, e3};  // (c s 0 0), (-s c 0 0)
 }
 
 // The same from the cosine, sine and negated sine of a double angle.
@@ -67,11 +77,12 @@ KMATRIX_SSE2_INLINE RowsD AxisRotationRows(Axis axis, double angle) {
     return AxisRotationRows(axis, c, s, -s);
 }
 
-// out = m x Rotation.
+// out = m x Rotation. The factor first: the kernel's call keeps no register.
 template <class T>
 KMATRIX_SSE2_INLINE KReturn RotateAbout(Axis axis, const Mat4<T>& m, T angle, Mat4<T>* out) {
     if (!out) return FAILURE;
-    Store(out, Product(Load(m), AxisRotationRows(axis, angle)));
+    const auto rotation = AxisRotationRows(axis, angle);
+    Store(out, Product(Load(m), rotation));
     return SUCCESS;
 }
 
@@ -107,10 +118,10 @@ inline bool DefaultEnvironment() { return (_mm_getcsr() & ~0x3fu) == 0x1f80u; }
 KMATRIX_SSE2_INLINE bool YawPitchRollRows(float yaw, float pitch, float roll, RowsF* rows) {
     const __m128 zero = _mm_setzero_ps();
     const __m128 zx = _mm_add_ps(FloatSinCosPair(roll, pitch), zero);  // (sz, cz, sx, cx)
-    const __m128 y = _mm_add_ps(FloatSinCosLanes(yaw), zero);          // (sy, cy, -sy, +0)
+    const __m128 y = FloatSinCosLanes(yaw);                            // (sy, cy, +0, +0)
     const __m128 minus = _mm_set1_ps(-0.0f);
-    const __m128 xy0 = Pick<1, 3, 2, 3>(y);                                                   // (cy, 0, -sy, 0)
-    const __m128 yRow2WithOne = _mm_or_ps(Pick<0, 3, 1, 3>(y), _mm_setr_ps(0, 1, 0, 0));     // (sy, 1, cy, 0)
+    const __m128 xy0 = _mm_add_ps(NegateLane<2>(Pick<1, 2, 0, 2>(y)), zero);                     // (cy, 0, -sy, 0)
+    const __m128 yRow2WithOne = _mm_or_ps(_mm_add_ps(Pick<0, 2, 1, 2>(y), zero), _mm_setr_ps(0, 1, 0, 0));  // (sy, 1, cy, 0)
     // Times (sy, 1, cy, 0): (sx, cx, sx, cx) gives X x Y row 1 and
     // (cx, -sx, cx, cx) row 2, the fourth lanes cx 0 + 0 = +0.
     const __m128 sxCx = Pick<2, 3, 2, 3>(zx);

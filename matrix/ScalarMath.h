@@ -27,8 +27,17 @@ inline double Sqrt(double x) noexcept { return std::sqrt(x); }
 inline float Sin(float x) noexcept { return FloatSin(x); }
 inline float Cos(float x) noexcept { return FloatCos(x); }
 inline float Tan(float x) noexcept { return FloatTan(x); }
-// Sin and Cos of one angle with one argument reduction; the same bits as the two.
-inline void SinCos(float x, float* s, float* c) noexcept { FloatSinCos(x, s, c); }
+// Sin and Cos of one angle with one argument reduction; the same bits as the
+// two. Where the kernel has its lanes form, both come back in one register.
+inline void SinCos(float x, float* s, float* c) noexcept {
+#if KMATRIX_SSE2
+    const __m128 sinCos = FloatSinCosLanes(x);
+    *s = _mm_cvtss_f32(sinCos);
+    *c = _mm_cvtss_f32(_mm_shuffle_ps(sinCos, sinCos, 1));
+#else
+    FloatSinCos(x, s, c);
+#endif
+}
 inline float Sqrt(float x) noexcept { return static_cast<float>(Sqrt(static_cast<double>(x))); }
 
 }  // namespace kmx

@@ -49,7 +49,7 @@ void ExpectRow(const Row& row) {
     _mm_storeu_ps(sinCosLanes, kmx::FloatSinCosLanes(x));
     EXPECT_EQ(Hex(Bits(sinCosLanes[0])), Hex(row.sin)) << "lanes, sin";
     EXPECT_EQ(Hex(Bits(sinCosLanes[1])), Hex(row.cos)) << "lanes, cos";
-    EXPECT_EQ(Hex(Bits(sinCosLanes[2])), Hex(row.sin ^ 0x80000000u)) << "lanes, -sin";
+    EXPECT_EQ(Hex(Bits(sinCosLanes[2])), Hex(0u)) << "lanes, +0";
     EXPECT_EQ(Hex(Bits(sinCosLanes[3])), Hex(0u)) << "lanes, +0";
     // In either lane of the pair, beside an angle on the fast path.
     float lanes[2][4];
@@ -174,7 +174,7 @@ TEST(FloatTrig, SpreadSubset) {
 #if KMATRIX_SSE2
         float lanes[4];
         _mm_storeu_ps(lanes, kmx::FloatSinCosLanes(x));
-        if (Bits(lanes[0]) != s || Bits(lanes[1]) != c || Bits(lanes[2]) != (s ^ 0x80000000u) || Bits(lanes[3]) != 0)
+        if (Bits(lanes[0]) != s || Bits(lanes[1]) != c || Bits(lanes[2]) != 0 || Bits(lanes[3]) != 0)
             ++sinCosDifferent;
         float pair[4];  // the previous angle and this one, side by side
         _mm_storeu_ps(pair, kmx::FloatSinCosPair(previous, x));
