@@ -377,8 +377,9 @@ bool RoundsSafely(double y) { return LowWordRoundsSafely(static_cast<uint32_t>(B
 #if KMATRIX_SSE2
 bool BothRoundSafely(__m128d y) {
     const __m128i bits = _mm_castpd_si128(y);
-    return LowWordRoundsSafely(static_cast<uint32_t>(_mm_cvtsi128_si32(bits))) &
-           LowWordRoundsSafely(static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(bits, 2))));
+    const bool low = LowWordRoundsSafely(static_cast<uint32_t>(_mm_cvtsi128_si32(bits)));
+    const bool high = LowWordRoundsSafely(static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(bits, 2))));
+    return low & high;  // both tested, one branch
 }
 
 // LowWordRoundsSafely for the four values at once: the low words, less the

@@ -24,8 +24,8 @@ float FloatTan(float x) noexcept;
 void FloatSinCos(float x, float* s, float* c) noexcept;
 
 #if KMATRIX_SSE2
-// (sin x, cos x, +0, +0): SinCos's bits in one register, from which a
-// rotation's rows are a shuffle each, and a sign flip.
+// (sin x, cos x, +0, +0): SinCos's bits in one register. Each row of an axis
+// rotation is one shuffle of it, with a sign flip for the negated sine.
 __m128 FloatSinCosLanes(float x) noexcept;
 // (sin a, cos a, sin b, cos b): SinCos's bits for two angles, evaluated side
 // by side.
