@@ -18,6 +18,9 @@
 #include <xmmintrin.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 #include "ProductTransformSse2.h"
 #include "Rotations.h"
@@ -92,13 +95,14 @@ inline bool DefaultEnvironment() { return (_mm_getcsr() & ~0x3fu) == 0x1f80u; }
 
 // The factors of MakeYawPitchRoll are RotateX/Y/Z(identity, angle). Each
 // element of identity x Rotation sums the element itself, times 1, and three
-// zeros, which in the default environment is that element exactly, except
+// zeros, which in round to nearest is that element exactly, except
 // that a -0 becomes +0: every column of Rotation that holds a sine or a
 // cosine also holds a +0 constant, so no sum there is all -0s. Adding +0
 // does just that.
 //
-// The two products, element by element, for finite angles in the default
-// environment. Every factor element is then finite and none is -0, so a
+// The two products, element by element, for finite angles in round to
+// nearest with no subnormal value in play (ReducedProductsHold says when).
+// Every factor element is then finite and none is -0, so a
 // product with one of the factors' constant zeros is a zero, and a zero
 // added to a nonzero partial sum leaves it as it is. What is left of each
 // sum is its one or two other terms, in their order, and where they come to
@@ -169,15 +173,53 @@ KMATRIX_SSE2_INLINE bool YawPitchRollRows(double yaw, double pitch, double roll,
     return true;
 }
 
+// Round to nearest, found from the arithmetic rather than from MXCSR, whose
+// read waits for every floating-point instruction before it (about 3 ns
+// here): 1 + 3/4 ulp and 1 + 1/4 ulp come to 1 + ulp and 1 only when
+// rounding to nearest. The sums raise inexact, and no other flag.
+inline bool RoundsToNearest() {
+    __m128d one = _mm_set1_pd(1.0);
+#if defined(__GNUC__)
+    __asm__("" : "+x"(one));  // summed at run time, in the caller's rounding mode
+#endif
+    const __m128d sums = _mm_add_pd(one, _mm_setr_pd(0x1.8p-53, 0x1p-54));
+    return _mm_movemask_pd(_mm_cmpeq_pd(sums, _mm_setr_pd(0x1.0000000000001p0, 1.0))) == 3;
+}
+
+// Whether YawPitchRollRows gives the products' bits and flags.
+//
+// Float angles, each finite and of magnitude 2^-12 or more: every sine and
+// cosine is then a normal float of magnitude 2^-30 or more (no float lies
+// nearer than that to a multiple of pi/2), every product of three of them
+// 2^-90 or more, and a sum of two such products is zero or 2^-113 or more (a
+// multiple of the smaller one's last place). No value is subnormal, so FTZ
+// and DAZ change nothing; the products left out are exact and raise no flag
+// in any mode; only the rounding mode counts, through the signs of sums of
+// zeros. The kernel has raised inexact for these angles already, so the
+// test's inexact is no new flag.
+// Other angles, and doubles, read MXCSR: the default environment only.
+template <class T>
+bool ReducedProductsHold(T yaw, T pitch, T roll) {
+    if constexpr (std::is_same_v<T, float>) {
+        const auto Moderate = [](float angle) {
+            uint32_t bits;
+            std::memcpy(&bits, &angle, sizeof bits);
+            return (bits & 0x7fffffffu) - 0x39800000u < 0x7f800000u - 0x39800000u;  // 2^-12 <= |angle| < inf
+        };
+        if (Moderate(yaw) && Moderate(pitch) && Moderate(roll)) return RoundsToNearest();
+    }
+    return DefaultEnvironment() && std::isfinite(yaw) && std::isfinite(pitch) && std::isfinite(roll);
+}
+
 // out = RotationZ(roll) x (RotationX(pitch) x RotationY(yaw)), grouped so.
 //
 // A non-finite angle, sine or cosine (NaN spreading down whole columns) or
-// any other environment (directed rounding, FTZ, DAZ, exceptions unmasked)
-// takes the products themselves.
+// any other environment (directed rounding; FTZ, DAZ or exceptions unmasked,
+// but for the angles above) takes the products themselves.
 template <class T, class Self>
 KReturn MakeYawPitchRoll(Self& self, T yaw, T pitch, T roll, Mat4<T>* out) {
     if (!out) return FAILURE;
-    if (DefaultEnvironment() && std::isfinite(yaw) && std::isfinite(pitch) && std::isfinite(roll)) {
+    if (ReducedProductsHold(yaw, pitch, roll)) {
         decltype(Load(*out)) rows;
         if (YawPitchRollRows(yaw, pitch, roll, &rows)) {
             Store(out, rows);

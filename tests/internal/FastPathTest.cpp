@@ -291,7 +291,8 @@ bool SameNumbers(const Out& a, const Out& b, bool& otherNaN) {
 // draw(rng) takes the arguments and returns the call with them bound; it runs
 // on both objects, and code, output and flags are compared.
 template <class Out, class Draw>
-Outcome Compare(KMatrix& fast, KMatrix& reference, Draw draw) {
+Outcome Compare(KMatrix& fast, KMatrix& reference, Draw draw, int samples = kSamples,
+                int loneNaNSamples = kLoneNaNSamples) {
     Outcome outcome;
     const auto sample = [&](int i, auto&& call, bool loneNaN) {
         Out a, b;
@@ -319,10 +320,10 @@ Outcome Compare(KMatrix& fast, KMatrix& reference, Draw draw) {
         }
     };
     Rng rng{0x5EED0F4A57ull};
-    for (int i = 0; i < kSamples; ++i) sample(i, draw(rng), false);
+    for (int i = 0; i < samples; ++i) sample(i, draw(rng), false);
     // One NaN among the arguments: count what the call draws, then draw again
     // with the NaN at one of those places.
-    for (int i = 0; i < kLoneNaNSamples; ++i) {
+    for (int i = 0; i < loneNaNSamples; ++i) {
         Rng count = rng;
         count.loneNaNAt = 1 << 30;
         count.drawn = 0;
@@ -447,6 +448,46 @@ TEST_P(FastPath, SameBitsAsTheReference) {
     EXPECT_EQ(outcome.loneNaNMismatches, 0) << path.name << " " << c.name << ": " << outcome.loneNaNMismatches
                                             << " of " << kLoneNaNSamples << " with one NaN differ; first "
                                             << outcome.firstLoneNaN;
+}
+
+// Yaw-pitch-roll's fast form leaves its products' zero terms out after a
+// test of the rounding mode made with arithmetic, not MXCSR, where the
+// angles keep every value normal; in any other mode, or with FTZ or DAZ, it
+// must still give the reference's bits and flags (both computed in that mode).
+TEST(FastPathEnvironment, YawPitchRollInOtherModes) {
+    if (!KMATRIX_SSE2) GTEST_SKIP() << "this build has no fast paths";
+    constexpr unsigned kControl = 0xe040;  // rounding, FTZ, DAZ
+    const struct {
+        const char* name;
+        unsigned bits;
+    } modes[] = {{"down", 0x2000}, {"up", 0x4000}, {"toward zero", 0x6000}, {"FTZ", 0x8000},
+                 {"DAZ", 0x0040}, {"FTZ and DAZ", 0x8040}, {"down, FTZ and DAZ", 0xa040}};
+    for (const Path& path : MachinePaths()) {
+        KMatrix* library = path.create();
+        KMatrix* reference = ReferenceMatrix::Create();
+        ASSERT_NE(library, nullptr);
+        ASSERT_NE(reference, nullptr);
+        for (const auto& mode : modes) {
+            const unsigned bits = mode.bits;
+            const Outcome outcome = Compare<KMat4F>(*library, *reference, [bits](Rng& r) {
+                auto y = Angle<float>(r);
+                auto p = Angle<float>(r);
+                auto z = Angle<float>(r);
+                return [=](KMatrix& m, KMat4F* o) {
+                    const unsigned before = _mm_getcsr();
+                    _mm_setcsr((before & ~kControl) | bits);
+                    const KReturn code = m.MakeYawPitchRollF(y, p, z, o);
+                    _mm_setcsr((_mm_getcsr() & ~kControl) | (before & kControl));  // the call's flags stay
+                    return code;
+                };
+            }, kSamples / 16, kLoneNaNSamples / 16);
+            EXPECT_EQ(outcome.mismatches + outcome.loneNaNMismatches, 0)
+                << path.name << ", " << mode.name << ": first " << outcome.first << outcome.firstLoneNaN;
+            EXPECT_EQ(outcome.flagMismatches, 0) << path.name << ", " << mode.name << ": first " << outcome.firstFlags;
+        }
+        library->ReleaseReference();
+        reference->ReleaseReference();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryOperation, FastPath,
