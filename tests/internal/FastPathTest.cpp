@@ -450,6 +450,7 @@ TEST_P(FastPath, SameBitsAsTheReference) {
                                             << outcome.firstLoneNaN;
 }
 
+#if defined(__i386__) || defined(__x86_64__)
 // Yaw-pitch-roll's fast form leaves its products' zero terms out after a
 // test of the rounding mode made with arithmetic, not MXCSR, where the
 // angles keep every value normal; in any other mode, or with FTZ or DAZ, it
@@ -489,6 +490,7 @@ TEST(FastPathEnvironment, YawPitchRollInOtherModes) {
         reference->ReleaseReference();
     }
 }
+#endif
 
 INSTANTIATE_TEST_SUITE_P(EveryOperation, FastPath,
                          testing::Combine(testing::ValuesIn(MachinePaths()), testing::Range<size_t>(0, 46)),
