@@ -13,6 +13,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "EveryOperation.h"
 #include "KMatrix.h"
 #include "KMatrixLoader.h"
 #include "KMatrixProcessor.h"
@@ -93,39 +94,17 @@ void Call(const std::string& op, const char* who, KX::MATH::KMatrix* object) {
     });
 }
 
-// Every operation of one precision, named as the interface names it.
-template <class T>
-void RegisterPrecision(const char* who, KX::MATH::KMatrix* m) {
-    using P = KPrecision<T>;
-    const auto name = [](const char* op) { return std::string(op) + P::kSuffix; };
-    Call<P::AddMatrices>(name("AddMatrices"), who, m);
-    Call<P::SubtractMatrices>(name("SubtractMatrices"), who, m);
-    Call<P::MultiplyMatrices>(name("MultiplyMatrices"), who, m);
-    Call<P::TransformVector>(name("TransformVector"), who, m);
-    Call<P::MatrixFromQuaternion>(name("MatrixFromQuaternion"), who, m);
-    Call<P::MultiplyByScalar>(name("MultiplyByScalar"), who, m);
-    Call<P::ComputeDeterminant>(name("ComputeDeterminant"), who, m);
-    Call<P::TransposeMatrix>(name("TransposeMatrix"), who, m);
-    Call<P::InvertMatrix>(name("InvertMatrix"), who, m);
-    Call<P::MakeIdentity>(name("MakeIdentity"), who, m);
-    Call<P::ExtractRotation>(name("ExtractRotation"), who, m);
-    Call<P::ExtractTranslation>(name("ExtractTranslation"), who, m);
-    Call<P::ExtractScale>(name("ExtractScale"), who, m);
-    Call<P::RotateX>(name("RotateX"), who, m);
-    Call<P::RotateY>(name("RotateY"), who, m);
-    Call<P::RotateZ>(name("RotateZ"), who, m);
-    Call<P::MakeYawPitchRoll>(name("MakeYawPitchRoll"), who, m);
-    Call<P::MakeAxisAngleRotation>(name("MakeAxisAngleRotation"), who, m);
-    Call<P::ApplyTranslation>(name("ApplyTranslation"), who, m);
-    Call<P::ApplyScale>(name("ApplyScale"), who, m);
-    Call<P::LerpMatrices>(name("LerpMatrices"), who, m);
-    Call<P::MakePerspectiveLH>(name("MakePerspectiveLH"), who, m);
-    Call<P::MakeLookAtLH>(name("MakeLookAtLH"), who, m);
-}
+// Registers every operation of both precisions.
+struct Registrar {
+    const char* who;
+    KX::MATH::KMatrix* object;
+    template <auto F>
+    void Visit(const std::string& op) const { Call<F>(op, who, object); }
+};
 
 void RegisterInterface(const char* who, KX::MATH::KMatrix* m) {
-    RegisterPrecision<float>(who, m);
-    RegisterPrecision<double>(who, m);
+    ForEachOperation<float>(Registrar{who, m});
+    ForEachOperation<double>(Registrar{who, m});
 }
 
 // The library and its object stay for the whole run.

@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "EveryOperation.h"
 #include "KMatrix.h"
 #include "KMatrixLoader.h"
 #include "KMatrixPrecision.h"
@@ -179,35 +180,13 @@ KMatrix* Load(const char* dll) {
 
 }  // namespace
 
-// Every operation of one precision, named as the interface names it.
-template <class T>
-void TimePrecision(const Contender (&c)[2], std::vector<Result>& r) {
-    using P = KPrecision<T>;
-    const auto name = [](const char* op) { return std::string(op) + P::kSuffix; };
-    Time<P::AddMatrices>(name("AddMatrices"), c, r);
-    Time<P::SubtractMatrices>(name("SubtractMatrices"), c, r);
-    Time<P::MultiplyMatrices>(name("MultiplyMatrices"), c, r);
-    Time<P::TransformVector>(name("TransformVector"), c, r);
-    Time<P::MatrixFromQuaternion>(name("MatrixFromQuaternion"), c, r);
-    Time<P::MultiplyByScalar>(name("MultiplyByScalar"), c, r);
-    Time<P::ComputeDeterminant>(name("ComputeDeterminant"), c, r);
-    Time<P::TransposeMatrix>(name("TransposeMatrix"), c, r);
-    Time<P::InvertMatrix>(name("InvertMatrix"), c, r);
-    Time<P::MakeIdentity>(name("MakeIdentity"), c, r);
-    Time<P::ExtractRotation>(name("ExtractRotation"), c, r);
-    Time<P::ExtractTranslation>(name("ExtractTranslation"), c, r);
-    Time<P::ExtractScale>(name("ExtractScale"), c, r);
-    Time<P::RotateX>(name("RotateX"), c, r);
-    Time<P::RotateY>(name("RotateY"), c, r);
-    Time<P::RotateZ>(name("RotateZ"), c, r);
-    Time<P::MakeYawPitchRoll>(name("MakeYawPitchRoll"), c, r);
-    Time<P::MakeAxisAngleRotation>(name("MakeAxisAngleRotation"), c, r);
-    Time<P::ApplyTranslation>(name("ApplyTranslation"), c, r);
-    Time<P::ApplyScale>(name("ApplyScale"), c, r);
-    Time<P::LerpMatrices>(name("LerpMatrices"), c, r);
-    Time<P::MakePerspectiveLH>(name("MakePerspectiveLH"), c, r);
-    Time<P::MakeLookAtLH>(name("MakeLookAtLH"), c, r);
-}
+// Times every operation of a precision on both contenders.
+struct Timer {
+    const Contender (&contenders)[2];
+    std::vector<Result>& results;
+    template <auto F>
+    void Visit(const std::string& op) const { Time<F>(op, contenders, results); }
+};
 
 int main(int argc, char** argv) {
     if (argc < 2) {
@@ -227,8 +206,8 @@ int main(int argc, char** argv) {
     const Contender c[2] = {{"library", Load("KMatrix_DLL.dll")},
                             {"floor", Load("kmatrix_call_floor.dll")}};
     std::vector<Result> r;
-    TimePrecision<float>(c, r);
-    TimePrecision<double>(c, r);
+    kbench::ForEachOperation<float>(Timer{c, r});
+    kbench::ForEachOperation<double>(Timer{c, r});
 
     std::FILE* json = std::fopen(argv[1], "wb");
     if (!json) {

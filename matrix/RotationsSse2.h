@@ -129,7 +129,7 @@ KMATRIX_SSE2_INLINE bool YawPitchRollRows(float yaw, float pitch, float roll, Ro
     // Times (sy, 1, cy, 0): (sx, cx, sx, cx) gives X x Y row 1 and
     // (cx, -sx, cx, cx) row 2, the fourth lanes cx 0 + 0 = +0.
     const __m128 sxCx = Pick<2, 3, 2, 3>(zx);
-    const __m128 cxMinusSx = _mm_add_ps(_mm_xor_ps(Pick<3, 2, 3, 3>(zx), _mm_setr_ps(0, -0.0f, 0, 0)), zero);
+    const __m128 cxMinusSx = _mm_add_ps(NegateLane<1>(Pick<3, 2, 3, 3>(zx)), zero);
     const __m128 xy1 = _mm_add_ps(_mm_mul_ps(sxCx, yRow2WithOne), zero);
     const __m128 xy2 = _mm_add_ps(_mm_mul_ps(cxMinusSx, yRow2WithOne), zero);
     const __m128 sz = Splat<0>(zx), cz = Splat<1>(zx);
