@@ -3,19 +3,20 @@
 //
 // The path of one call:
 //  1. Specials: tiny |x| (the answer is x or 1), infinities and NaN.
-//  2. Reduction: x = K*pi/32 + r, |r| <= pi/64, for the fast path; |x| =
-//     k*pi/2 + r, |r| <= pi/4, exact, for the exact path.
+//  2. Reduction: x = K*pi/32 + r, |r| <= pi/64 (a hair more), for the fast
+//     path; |x| = k*pi/2 + r, |r| <= pi/4, exact, for the exact path.
 //  3. Fast path: a table of sin(K*pi/32) and polynomials of r in double,
-//     total relative error below 2^-40, and
+//     total relative error below 2^-38 (2^-37 for tan), and
 //     a rounding test that accepts (float)y when no float midpoint lies within
 //     that error of y.
-//  4. Exact path, for the ~2^-15 of arguments the test refuses: reduction and
+//  4. Exact path, for the ~2^-13 of values the test refuses: reduction and
 //     Taylor series in double-double (~2^-98), then the double rounding
 //     RN24(RN53(y)) decided against the midpoint.
 // FloatSinCosLanes and FloatSinCosPair, for the SSE2 rotations and SinCos,
 // take the same fast path in vector registers (sin and cos of one angle in two
 // lanes; two angles in two lanes), each lane performing the scalar steps'
-// operations.
+// operations, but for angles below 2^12 they find K in float arithmetic,
+// which reaches the table sooner.
 // Double and integer arithmetic only, in an order fixed by the source, so
 // every platform computes the same bits. The whole float range was checked
 // against the definition, bit for bit.
@@ -128,6 +129,26 @@ Reduced ReduceModerate(double x) {
     return {static_cast<int>(BitsOf(shifted) & 63), (x - k * kPiOver32Part1) - k * kPiOver32Rest};
 }
 
+#if KMATRIX_SSE2
+// The vector forms, below 2^12: K found in float arithmetic, two operations
+// from x where the double ones take a conversion first, so that the table's
+// entries arrive before r does; K then goes to double, exactly, for the same
+// two-piece subtraction. The float product is within 0.0037 of x*32/pi
+// (32/pi's rounding, 2^-24.6 of it, and the product's, half a unit of a value
+// below 2^15.4) and the shift rounds it to nearest: |K - x*32/pi| < 0.5037,
+// so |r| < 0.0495.
+constexpr uint32_t kNearLimit = 0x45800000u;  // 2^12
+constexpr float kInvPiOver32Float = 0x1.45f306p3f;
+constexpr float kRoundToIntegerFloat = 0x1.8p23f;
+
+inline Reduced ReduceNear(float x) {
+    const float shifted = x * kInvPiOver32Float + kRoundToIntegerFloat;  // K mod 64 in the low six bits
+    const double k = shifted - kRoundToIntegerFloat;
+    const double xd = x;
+    return {static_cast<int>(BitsOf(shifted) & 63), (xd - k * kPiOver32Part1) - k * kPiOver32Rest};
+}
+#endif
+
 // The bits of 2/pi, 32 to a word, most significant first: word 2 holds the
 // bits of weights 2^-1 .. 2^-32. The two zero words stand for the weights
 // 2^63 .. 2^0, which 2/pi does not have, so that windows starting before the
@@ -227,20 +248,22 @@ inline Reduced Reduce(float x, uint32_t absBits) {
 }
 
 #if KMATRIX_SSE2
-// Two angles below 2^16 side by side, one to a lane, each lane performing
-// exactly the operations of ReduceModerate.
+// Two angles below 2^12 side by side, one to a lane, each lane performing
+// exactly the operations of ReduceNear.
 struct ReducedPair {
     int index0, index1;
     __m128d r;
 };
 
-inline ReducedPair ReduceModeratePair(__m128d x) {
-    const __m128d shifted = _mm_add_pd(_mm_mul_pd(x, _mm_set1_pd(kInvPiOver32)), _mm_set1_pd(kRoundToInteger));
-    const __m128d k = _mm_sub_pd(shifted, _mm_set1_pd(kRoundToInteger));
-    const __m128d r = _mm_sub_pd(_mm_sub_pd(x, _mm_mul_pd(k, _mm_set1_pd(kPiOver32Part1))),
+inline ReducedPair ReduceNearPair(float a, float b) {
+    const __m128 x = _mm_setr_ps(a, b, 0.0f, 0.0f);
+    const __m128 shifted = _mm_add_ps(_mm_mul_ps(x, _mm_set1_ps(kInvPiOver32Float)), _mm_set1_ps(kRoundToIntegerFloat));
+    const __m128d k = _mm_cvtps_pd(_mm_sub_ps(shifted, _mm_set1_ps(kRoundToIntegerFloat)));
+    const __m128d xd = _mm_cvtps_pd(x);
+    const __m128d r = _mm_sub_pd(_mm_sub_pd(xd, _mm_mul_pd(k, _mm_set1_pd(kPiOver32Part1))),
                                  _mm_mul_pd(k, _mm_set1_pd(kPiOver32Rest)));
-    const __m128i bits = _mm_castpd_si128(shifted);
-    return {_mm_cvtsi128_si32(bits) & 63, _mm_cvtsi128_si32(_mm_shuffle_epi32(bits, 2)) & 63, r};
+    const __m128i bits = _mm_castps_si128(shifted);
+    return {_mm_cvtsi128_si32(bits) & 63, _mm_cvtsi128_si32(_mm_shuffle_epi32(bits, 1)) & 63, r};
 }
 #endif
 
@@ -248,26 +271,25 @@ inline ReducedPair ReduceModeratePair(__m128d x) {
 // 3. Fast path.
 //
 // sin(K*pi/32 + r) = sin(K*pi/32) cos r + cos(K*pi/32) sin r, and cos alike,
-// with minimax polynomials on |r| <= 0.0491: sin r = r + r^3 (s1 + s2 r^2)
-// (relative error 2^-43.05), cos r = 1 + r^2 (c1 + c2 r^2 + c3 r^4) (2^-56.8).
+// with minimax polynomials on |r| <= 0.0497: sin r = r + r^3 (s1 + s2 r^2)
+// (relative error 2^-42.94), cos r = 1 + r^2 (c1 + c2 r^2) (2^-40.17).
 // Error of sin x and cos x, relative to the result, from terms at most 3
 // times the result (K*pi/32 next to the smallest angle, r of the other sign):
-// sin r's approximation, 3 * 2^-43.05; the table's entries (2^-53 each), the
-// roundings of sin(K*pi/32) + cos(K*pi/32) r (2^-53 each), of adding the
-// smallest term to it and of the final sum, under 2^-49.1 (the other terms
-// are below 2^-10 of the result, so their own roundings add less than
-// 2^-60). Together under 2^-41.4. At K = 0 mod 16 the table gives 0 and +-1
-// and every product with them is exact: sin x or cos x is then
-// +-(r + (r u) Q), within 2^-43.05 + 2^-52 of +-sin r, and the reduction
-// adds its 2^-41.8 there alone: under 2^-41.3.
-// tan x = sin x / cos x adds both errors and its rounding: under 2^-40.4.
-// Inside E = 2^-40.
-constexpr double kSin1 = -0x1.55555543ff6d9p-3;
-constexpr double kSin2 = 0x1.110b72f8ac414p-7;
+// the polynomials', 3 * (2^-42.94 + 2^-40.17) = 2^-38.39; the table's entries
+// and the roundings on the way, 13 * 2^-53 (the four sums, each within a
+// hair of the result; sin(K*pi/32), cos(K*pi/32) r and its product; the
+// smaller terms' own roundings add less than 2^-60). Together under 2^-38.38.
+// At K = 0 mod 16 the table gives 0 and +-1 and every product with them is
+// exact: sin x or cos x is then +-(r + s1 r^3 + s2 r^5), within 2^-42.94 +
+// 2^-52 of +-sin r, and the reduction adds its 2^-41.8 there alone: under
+// 2^-41.2; or +-(1 + c1 r^2 + c2 r^4), within 2^-40.17.
+// tan x = sin x / cos x adds both errors and its rounding: under 2^-37.37.
+// Inside E = 2^-38 for sin and cos, 2^-37 for tan.
+constexpr double kSin1 = -0x1.5555554322811p-3;
+constexpr double kSin2 = 0x1.110b4f9c80b89p-7;
 
-constexpr double kCos1 = -0x1.ffffffffffb6ap-2;
-constexpr double kCos2 = 0x1.5555553f0b2ep-5;
-constexpr double kCos3 = -0x1.6c0f04529011ep-10;
+constexpr double kCos1 = -0x1.ffffffc14a2d4p-2;
+constexpr double kCos2 = 0x1.554b511268f19p-5;
 
 // sin(K*pi/32) for K mod 64, rounded to double; cos(K*pi/32) is entry K + 16.
 // Entries 0, 16, 32 and 48 are exactly 0, 1, 0 and -1.
@@ -295,20 +317,20 @@ struct FastResult {
 };
 
 // No branch on K: the angle's position on the circle is not predictable.
-// With u = r^2, cos r = 1 + u (P + c3 u^2) and sin r = r + (r u) Q, where
-// P = c1 + c2 u and Q = s1 + s2 u, so that
-//   sin x = ((sinK + cosK r) + (sinK u)(c3 u^2)) + ((sinK u) P + cosK (r u) Q)
-// and cos x alike. The first-order part and the smallest term are summed
-// while the others are still being formed: the chain from r to the result is
-// six operations long.
+// The table's entries times the coefficients are formed while r is still
+// being reduced; with u = r^2,
+//   sin x = (((sinK + cosK r) + (sinK c1) u) + (cosK s1)(r u))
+//           + u^2 ((sinK c2) + (cosK s2) r)
+// and cos x alike, with cosK for sinK and -sinK for cosK. The chain from r
+// to the result is five operations long.
 inline FastResult FromReduced(const Reduced& reduced) {
-    const double r = reduced.r, u = r * r, u2 = u * u, ru = r * u;
-    const double P = kCos1 + kCos2 * u, Q = kSin1 + kSin2 * u, c3u2 = kCos3 * u2;
+    const double r = reduced.r, u = r * r, ru = r * u, u2 = u * u;
     const double sinK = kSinOfPiOver32[reduced.index];
     const double cosK = kSinOfPiOver32[(reduced.index + 16) & 63];
-    const double sinKu = sinK * u, cosKu = cosK * u;
-    const double sinX = ((sinK + cosK * r) + sinKu * c3u2) + (sinKu * P + (cosK * ru) * Q);
-    const double cosX = ((cosK - sinK * r) + cosKu * c3u2) + (cosKu * P - (sinK * ru) * Q);
+    const double sinX = (((sinK + cosK * r) + (sinK * kCos1) * u) + (cosK * kSin1) * ru) +
+                        u2 * ((sinK * kCos2) + (cosK * kSin2) * r);
+    const double cosX = (((cosK - sinK * r) + (cosK * kCos1) * u) - (sinK * kSin1) * ru) +
+                        u2 * ((cosK * kCos2) - (sinK * kSin2) * r);
     return {sinX, cosX};
 }
 
@@ -321,17 +343,21 @@ inline FastResult FromReduced(const Reduced& reduced) {
 // are zeros, added to nonzero terms, so the sums come out the same.
 inline __m128d FromReducedLanes(const Reduced& reduced) {
     const int k = reduced.index;
-    const __m128d r = _mm_set1_pd(reduced.r);
-    const __m128d u = _mm_mul_pd(r, r), u2 = _mm_mul_pd(u, u), ru = _mm_mul_pd(r, u);
-    const __m128d P = _mm_add_pd(_mm_set1_pd(kCos1), _mm_mul_pd(_mm_set1_pd(kCos2), u));
-    const __m128d Q = _mm_add_pd(_mm_set1_pd(kSin1), _mm_mul_pd(_mm_set1_pd(kSin2), u));
-    const __m128d c3u2 = _mm_mul_pd(_mm_set1_pd(kCos3), u2);
-    const double sinK = kSinOfPiOver32[k], cosK = kSinOfPiOver32[(k + 16) & 63];
-    const __m128d a = _mm_setr_pd(sinK, cosK);
-    const __m128d b = _mm_setr_pd(cosK, kSinOfPiOver32[(k + 32) & 63]);
-    const __m128d au = _mm_mul_pd(a, u);
-    const __m128d first = _mm_add_pd(_mm_add_pd(a, _mm_mul_pd(b, r)), _mm_mul_pd(au, c3u2));
-    return _mm_add_pd(first, _mm_add_pd(_mm_mul_pd(au, P), _mm_mul_pd(_mm_mul_pd(b, ru), Q)));
+    __m128d r = _mm_set1_pd(reduced.r);
+#if defined(__GNUC__)
+    // Opaque, so that r, u and their products stay in both lanes: GCC would
+    // form them once as scalars and broadcast each, a shuffle more on the chain.
+    __asm__("" : "+x"(r));
+#endif
+    const __m128d a = _mm_setr_pd(kSinOfPiOver32[k], kSinOfPiOver32[(k + 16) & 63]);
+    const __m128d b = _mm_setr_pd(kSinOfPiOver32[(k + 16) & 63], kSinOfPiOver32[(k + 32) & 63]);
+    const __m128d ac1 = _mm_mul_pd(a, _mm_set1_pd(kCos1)), bs1 = _mm_mul_pd(b, _mm_set1_pd(kSin1));
+    const __m128d ac2 = _mm_mul_pd(a, _mm_set1_pd(kCos2)), bs2 = _mm_mul_pd(b, _mm_set1_pd(kSin2));
+    const __m128d u = _mm_mul_pd(r, r), ru = _mm_mul_pd(r, u), u2 = _mm_mul_pd(u, u);
+    const __m128d first = _mm_add_pd(a, _mm_mul_pd(b, r));
+    const __m128d second = _mm_add_pd(first, _mm_mul_pd(ac1, u));
+    const __m128d third = _mm_add_pd(second, _mm_mul_pd(bs1, ru));
+    return _mm_add_pd(third, _mm_mul_pd(u2, _mm_add_pd(ac2, _mm_mul_pd(bs2, r))));
 }
 
 // Two angles side by side, one to a lane, each lane performing exactly the
@@ -341,44 +367,49 @@ struct FastPair {
 };
 
 inline FastPair FromReducedPair(const ReducedPair& reduced) {
-    const __m128d r = reduced.r, u = _mm_mul_pd(r, r), u2 = _mm_mul_pd(u, u), ru = _mm_mul_pd(r, u);
-    const __m128d P = _mm_add_pd(_mm_set1_pd(kCos1), _mm_mul_pd(_mm_set1_pd(kCos2), u));
-    const __m128d Q = _mm_add_pd(_mm_set1_pd(kSin1), _mm_mul_pd(_mm_set1_pd(kSin2), u));
-    const __m128d c3u2 = _mm_mul_pd(_mm_set1_pd(kCos3), u2);
+    const __m128d r = reduced.r, u = _mm_mul_pd(r, r), ru = _mm_mul_pd(r, u), u2 = _mm_mul_pd(u, u);
     const int i0 = reduced.index0, i1 = reduced.index1;
     const __m128d sinK = _mm_setr_pd(kSinOfPiOver32[i0], kSinOfPiOver32[i1]);
     const __m128d cosK = _mm_setr_pd(kSinOfPiOver32[(i0 + 16) & 63], kSinOfPiOver32[(i1 + 16) & 63]);
-    const __m128d sinKu = _mm_mul_pd(sinK, u), cosKu = _mm_mul_pd(cosK, u);
-    const __m128d sinFirst = _mm_add_pd(_mm_add_pd(sinK, _mm_mul_pd(cosK, r)), _mm_mul_pd(sinKu, c3u2));
-    const __m128d cosFirst = _mm_add_pd(_mm_sub_pd(cosK, _mm_mul_pd(sinK, r)), _mm_mul_pd(cosKu, c3u2));
-    const __m128d sinX = _mm_add_pd(sinFirst, _mm_add_pd(_mm_mul_pd(sinKu, P), _mm_mul_pd(_mm_mul_pd(cosK, ru), Q)));
-    const __m128d cosX = _mm_add_pd(cosFirst, _mm_sub_pd(_mm_mul_pd(cosKu, P), _mm_mul_pd(_mm_mul_pd(sinK, ru), Q)));
-    return {sinX, cosX};
+    const auto Times = [](__m128d v, double c) { return _mm_mul_pd(v, _mm_set1_pd(c)); };
+    const __m128d sinFirst = _mm_add_pd(sinK, _mm_mul_pd(cosK, r));
+    const __m128d cosFirst = _mm_sub_pd(cosK, _mm_mul_pd(sinK, r));
+    const __m128d sinSecond = _mm_add_pd(sinFirst, _mm_mul_pd(Times(sinK, kCos1), u));
+    const __m128d cosSecond = _mm_add_pd(cosFirst, _mm_mul_pd(Times(cosK, kCos1), u));
+    const __m128d sinThird = _mm_add_pd(sinSecond, _mm_mul_pd(Times(cosK, kSin1), ru));
+    const __m128d cosThird = _mm_sub_pd(cosSecond, _mm_mul_pd(Times(sinK, kSin1), ru));
+    const __m128d sinLast = _mm_add_pd(Times(sinK, kCos2), _mm_mul_pd(Times(cosK, kSin2), r));
+    const __m128d cosLast = _mm_sub_pd(Times(cosK, kCos2), _mm_mul_pd(Times(sinK, kSin2), r));
+    return {_mm_add_pd(sinThird, _mm_mul_pd(u2, sinLast)), _mm_add_pd(cosThird, _mm_mul_pd(u2, cosLast))};
 }
 #endif
 
-// Whether (float)y is RN24(RN53(true value)) for a y within E = 2^-40 of it.
+// Whether (float)y is RN24(RN53(true value)) for a y within E of it.
 // Rounding to float drops 29 bits of y's significand; a float midpoint is the
-// pattern 1 followed by 28 zeros. E*|y| is at most 2^13 units of y's last
+// pattern 1 followed by 28 zeros. E*|y| is at most E*2^53 units of y's last
 // place, and one half unit more keeps RN53 of the true value off the midpoint
-// itself (where the float tie rule would decide): 2^13 + 1 units on either side.
-// The midpoints below a power of two sit in the binade below, as patterns of
-// their own, so the asymmetric gap there needs nothing extra.
-constexpr uint32_t kMarginUnits = 8193;
+// itself (where the float tie rule would decide): E*2^53 + 1 units on either
+// side. The midpoints below a power of two sit in the binade below, as
+// patterns of their own, so the asymmetric gap there needs nothing extra.
+constexpr uint32_t kSinCosMargin = (1u << 15) + 1;  // E = 2^-38
+constexpr uint32_t kTanMargin = (1u << 16) + 1;     // E = 2^-37
 
 // From the low word of y's bits, which holds the 29 dropped bits.
-bool LowWordRoundsSafely(uint32_t low) {
+bool LowWordRoundsSafely(uint32_t low, uint32_t margin) {
     const uint32_t dropped = low & 0x1fffffffu;
-    return dropped - (0x10000000u - kMarginUnits) > 2 * kMarginUnits;
+    return dropped - (0x10000000u - margin) > 2 * margin;
 }
 
-bool RoundsSafely(double y) { return LowWordRoundsSafely(static_cast<uint32_t>(BitsOf(y))); }
+bool RoundsSafely(double y, uint32_t margin = kSinCosMargin) {
+    return LowWordRoundsSafely(static_cast<uint32_t>(BitsOf(y)), margin);
+}
 
 #if KMATRIX_SSE2
 bool BothRoundSafely(__m128d y) {
     const __m128i bits = _mm_castpd_si128(y);
-    const bool low = LowWordRoundsSafely(static_cast<uint32_t>(_mm_cvtsi128_si32(bits)));
-    const bool high = LowWordRoundsSafely(static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(bits, 2))));
+    const bool low = LowWordRoundsSafely(static_cast<uint32_t>(_mm_cvtsi128_si32(bits)), kSinCosMargin);
+    const bool high =
+        LowWordRoundsSafely(static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(bits, 2))), kSinCosMargin);
     return low & high;  // both tested, one branch
 }
 
@@ -388,9 +419,10 @@ bool AllRoundSafely(const FastPair& fast) {
     const __m128i low = _mm_castps_si128(
         _mm_shuffle_ps(_mm_castpd_ps(fast.sin), _mm_castpd_ps(fast.cos), _MM_SHUFFLE(2, 0, 2, 0)));
     const __m128i dropped = _mm_and_si128(low, _mm_set1_epi32(0x1fffffff));
-    const __m128i d = _mm_sub_epi32(dropped, _mm_set1_epi32(0x10000000 - static_cast<int>(kMarginUnits)));
+    constexpr int kMargin = static_cast<int>(kSinCosMargin);
+    const __m128i d = _mm_sub_epi32(dropped, _mm_set1_epi32(0x10000000 - kMargin));
     const __m128i refused = _mm_and_si128(_mm_cmpgt_epi32(d, _mm_set1_epi32(-1)),
-                                          _mm_cmplt_epi32(d, _mm_set1_epi32(2 * static_cast<int>(kMarginUnits) + 1)));
+                                          _mm_cmplt_epi32(d, _mm_set1_epi32(2 * kMargin + 1)));
     return _mm_movemask_epi8(refused) == 0;
 }
 #endif
@@ -494,7 +526,7 @@ float FloatTan(float x) noexcept {
     if (absBits >= kFloatExponent) return NotFinite(x);
     const FastResult fast = FromReduced(Reduce(x, absBits));
     const double y = fast.sin / fast.cos;
-    return RoundsSafely(y) ? static_cast<float>(y) : ExactlyRounded(Function::Tan, x);
+    return RoundsSafely(y, kTanMargin) ? static_cast<float>(y) : ExactlyRounded(Function::Tan, x);
 }
 
 namespace float_trig {
@@ -517,14 +549,14 @@ void SinCosEach(float x, float* s, float* c) {
 
 #if KMATRIX_SSE2
 // The angles FloatSinCosLanes does not finish on its fast path: tiny, from
-// 2^16 on, not finite, or a value the rounding test refuses.
+// 2^12 on, not finite, or a value the rounding test refuses.
 KMATRIX_OUT_OF_LINE __m128 SinCosLanesEach(float x) {
     float s, c;
     SinCosEach(x, &s, &c);
     return _mm_setr_ps(s, c, 0.0f, 0.0f);
 }
 
-// The same for FloatSinCosPair, which also leaves angles from 2^16 on.
+// The same for FloatSinCosPair.
 KMATRIX_OUT_OF_LINE __m128 SinCosPairEach(float a, float b) {
     float sa, ca, sb, cb;
     SinCosEach(a, &sa, &ca);
@@ -537,25 +569,25 @@ KMATRIX_OUT_OF_LINE __m128 SinCosPairEach(float a, float b) {
 }  // namespace float_trig
 
 #if KMATRIX_SSE2
-// Both values rounded at once when the angle lies in [2^-12, 2^16) and the
+// Both values rounded at once when the angle lies in [2^-12, 2^12) and the
 // test accepts both.
 __m128 FloatSinCosLanes(float x) noexcept {
     using namespace float_trig;
     const uint32_t absBits = BitsOf(x) & ~kFloatSign;
-    if (absBits - kSinTanTiny >= kModerateLimit - kSinTanTiny) return SinCosLanesEach(x);
-    const __m128d y = FromReducedLanes(ReduceModerate(static_cast<double>(x)));
+    if (absBits - kSinTanTiny >= kNearLimit - kSinTanTiny) return SinCosLanesEach(x);
+    const __m128d y = FromReducedLanes(ReduceNear(x));
     if (!BothRoundSafely(y)) return SinCosLanesEach(x);
     return _mm_cvtpd_ps(y);  // (s, c, +0, +0)
 }
 
-// Both angles on the fast path when both lie in [2^-12, 2^16) and the test
+// Both angles on the fast path when both lie in [2^-12, 2^12) and the test
 // accepts all four values.
 __m128 FloatSinCosPair(float a, float b) noexcept {
     using namespace float_trig;
     const uint32_t absA = BitsOf(a) & ~kFloatSign, absB = BitsOf(b) & ~kFloatSign;
-    constexpr uint32_t kFastSpan = kModerateLimit - kSinTanTiny;
+    constexpr uint32_t kFastSpan = kNearLimit - kSinTanTiny;
     if ((absA - kSinTanTiny >= kFastSpan) | (absB - kSinTanTiny >= kFastSpan)) return SinCosPairEach(a, b);
-    const FastPair fast = FromReducedPair(ReduceModeratePair(_mm_cvtps_pd(_mm_setr_ps(a, b, 0.0f, 0.0f))));
+    const FastPair fast = FromReducedPair(ReduceNearPair(a, b));
     if (!AllRoundSafely(fast)) return SinCosPairEach(a, b);
     return _mm_unpacklo_ps(_mm_cvtpd_ps(fast.sin), _mm_cvtpd_ps(fast.cos));  // (sa, ca, sb, cb)
 }
