@@ -68,10 +68,6 @@ struct ReferenceOnlyForms {
     KMATRIX_FORM KReturn MakeIdentity(M* out) const {
         return kmx::MakeIdentity<KScalarOf<M>>(out);
     }
-    template <class V, class T, class M>
-    KMATRIX_FORM KReturn MakeAxisAngleRotation(const V& axis, T angle, M* out) const {
-        return kmx::MakeAxisAngleRotation<T>(axis, angle, out);
-    }
     template <class T, class M>
     KMATRIX_FORM KReturn MakePerspectiveLH(T fovY, T aspect, T zNear, T zFar, M* out) const {
         return kmx::MakePerspectiveLH<T>(fovY, aspect, zNear, zFar, out);
@@ -80,6 +76,10 @@ struct ReferenceOnlyForms {
 
 // The scalar path: the reference of every operation.
 struct ScalarForms : ReferenceOnlyForms {
+    template <class V, class T, class M>
+    KMATRIX_FORM KReturn MakeAxisAngleRotation(const V& axis, T angle, M* out) const {
+        return kmx::MakeAxisAngleRotation<T>(axis, angle, out);
+    }
     template <class M>
     KMATRIX_FORM KReturn AddMatrices(const M& a, const M& b, M* out) const {
         return kmx::AddMatrices<KScalarOf<M>>(a, b, out);
@@ -161,7 +161,8 @@ struct ScalarForms : ReferenceOnlyForms {
 
 #if KMATRIX_SSE2
 // The SSE2 path: a fast form of every operation that is not reference-only,
-// in both precisions.
+// in both precisions, but for the double axis-angle rotation, which keeps
+// the reference: the runtime's sincos is most of its time.
 struct Sse2Forms : ReferenceOnlyForms {
     template <class M>
     KMATRIX_FORM KReturn AddMatrices(const M& a, const M& b, M* out) const {
@@ -206,6 +207,12 @@ struct Sse2Forms : ReferenceOnlyForms {
     template <class M, class V>
     KMATRIX_FORM KReturn ExtractScale(const M& m, V* out) const {
         return sse2::ExtractScale(*this, m, out);
+    }
+    KMATRIX_FORM KReturn MakeAxisAngleRotation(const KVec4F& axis, float angle, KMat4F* out) const {
+        return sse2::MakeAxisAngleRotation(axis, angle, out);
+    }
+    KMATRIX_FORM KReturn MakeAxisAngleRotation(const KVec4D& axis, double angle, KMat4D* out) const {
+        return kmx::MakeAxisAngleRotation<double>(axis, angle, out);
     }
     template <class M, class T>
     KMATRIX_FORM KReturn RotateX(const M& m, T angle, M* out) const {

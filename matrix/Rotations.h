@@ -76,21 +76,30 @@ KMATRIX_SELF_CALL KReturn MakeYawPitchRoll(Self& self, T yaw, T pitch, T roll, M
     return SUCCESS;
 }
 
-// Rotation about an arbitrary axis. An axis whose squared length is within
-// the tolerance of 1 is used unchanged; a length within it of 0 fails.
+// The axis of a rotation: unchanged when its squared length is within the
+// tolerance of 1, scaled by the inverse of its length otherwise; false for a
+// length within it of 0.
+template <class T>
+bool UnitAxis(const Vec4<T>& axis, T* x, T* y, T* z) {
+    *x = axis.x, *y = axis.y, *z = axis.z;
+    const T sq = (*x * *x + *y * *y) + *z * *z;
+    if (!NearlyEqual(sq, T{1})) {
+        const T len = Sqrt(sq);
+        if (NearlyEqual(len, T{0})) return false;
+        const T inv = 1 / len;
+        *x = *x * inv;
+        *y = *y * inv;
+        *z = *z * inv;
+    }
+    return true;
+}
+
+// Rotation about an arbitrary axis (UnitAxis).
 template <class T>
 KReturn MakeAxisAngleRotation(const Vec4<T>& axis, T angle, Mat4<T>* out) {
     if (!out) return FAILURE;
-    T x = axis.x, y = axis.y, z = axis.z;
-    const T sq = (x * x + y * y) + z * z;
-    if (!NearlyEqual(sq, T{1})) {
-        const T len = Sqrt(sq);
-        if (NearlyEqual(len, T{0})) return FAILURE;
-        const T inv = 1 / len;
-        x = x * inv;
-        y = y * inv;
-        z = z * inv;
-    }
+    T x, y, z;
+    if (!UnitAxis(axis, &x, &y, &z)) return FAILURE;
     T sa, ca;
     SinCos(angle, &sa, &ca);
     const T u = 1 - ca;

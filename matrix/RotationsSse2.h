@@ -235,6 +235,38 @@ KReturn MakeYawPitchRoll(Self& self, T yaw, T pitch, T roll, Mat4<T>* out) {
     return SUCCESS;
 }
 
+// MakeAxisAngleRotation (Rotations.h), float, a row to a register. With
+// v = (x, y, z, 0), uv = (1 - ca) v and the sines sa v:
+//   row 0 = ux (x, y, z) - (-ca, -zs, ys)
+//   row 1 = (ux, uy, uy) (y, y, z) - (zs, -ca, -xs)
+//   row 2 = (ux, uy, uz) (z, z, z) - (-ys, xs, -ca)
+// element for element the scalar form's product and sum (a + b being
+// a - -b); a subtraction, so that the product stays the first operand, whose
+// NaN comes out where both are NaN (a NaN angle or axis makes every product
+// NaN). Lane 3 multiplies zeros by (1 - ca) 0 only, since an axis taken
+// unchanged may hold infinities, and is cleared after.
+KMATRIX_SSE2_INLINE KReturn MakeAxisAngleRotation(const KVec4F& axis, float angle, KMat4F* out) {
+    if (!out) return FAILURE;
+    float x, y, z;
+    if (!UnitAxis(axis, &x, &y, &z)) return FAILURE;
+    __m128 v = _mm_setr_ps(x, y, z, 0.0f);
+#if defined(__GNUC__)
+    __asm__("" : "+x"(v));  // built before the call, kept as one register
+#endif
+    const __m128 sc = FloatSinCosLanes(angle);  // (sa, ca, +0, +0)
+    const __m128 uv = _mm_mul_ps(_mm_sub_ps(_mm_set1_ps(1.0f), Splat<1>(sc)), v);
+    const __m128 sv = _mm_mul_ps(Splat<0>(sc), v);
+    // (xs, ys, zs, ca)
+    const __m128 m = _mm_shuffle_ps(sv, _mm_shuffle_ps(sv, sc, _MM_SHUFFLE(1, 1, 2, 2)), _MM_SHUFFLE(2, 0, 1, 0));
+    const auto Flip = [](__m128 w, float s0, float s1, float s2) { return _mm_xor_ps(w, _mm_setr_ps(s0, s1, s2, 0)); };
+    const __m128 row0 = _mm_sub_ps(_mm_mul_ps(Pick<0, 0, 0, 3>(uv), v), Flip(Pick<3, 2, 1, 3>(m), -0.0f, -0.0f, 0));
+    const __m128 row1 = _mm_sub_ps(_mm_mul_ps(Pick<0, 1, 1, 3>(uv), Pick<1, 1, 2, 3>(v)),
+                                   Flip(Pick<2, 3, 0, 3>(m), 0, -0.0f, -0.0f));
+    const __m128 row2 = _mm_sub_ps(_mm_mul_ps(uv, Pick<2, 2, 2, 3>(v)), Flip(Pick<1, 0, 3, 3>(m), -0.0f, 0, -0.0f));
+    Store(out, {ClearLane3(row0), ClearLane3(row1), ClearLane3(row2), _mm_setr_ps(0, 0, 0, 1)});
+    return SUCCESS;
+}
+
 }  // namespace sse2
 }  // namespace kmx
 #endif  // KMATRIX_SSE2
