@@ -17,8 +17,8 @@
 // lanes; two angles in two lanes), each lane performing the scalar steps'
 // operations, but for angles below 2^12 they find K in float arithmetic,
 // which reaches the table sooner.
-// Double and integer arithmetic only, in an order fixed by the source, so
-// every platform computes the same bits. The whole float range was checked
+// Double, float and integer arithmetic only, in an order fixed by the source,
+// so every platform computes the same bits. The whole float range was checked
 // against the definition, bit for bit.
 #include "FloatTrig.h"
 
