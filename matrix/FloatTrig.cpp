@@ -317,8 +317,9 @@ struct FastResult {
 };
 
 // No branch on K: the angle's position on the circle is not predictable.
-// The table's entries times the coefficients are formed while r is still
-// being reduced; with u = r^2,
+// The table's entries times the coefficients need no r (the vector forms,
+// whose K comes first, form them while r is still being reduced); with
+// u = r^2,
 //   sin x = (((sinK + cosK r) + (sinK c1) u) + (cosK s1)(r u))
 //           + u^2 ((sinK c2) + (cosK s2) r)
 // and cos x alike, with cosK for sinK and -sinK for cosK. The chain from r
