@@ -1,4 +1,5 @@
-// SSE2 forms of RotateX/Y/Z and MakeYawPitchRoll (Rotations.h).
+// SSE2 forms of RotateX/Y/Z, MakeYawPitchRoll and the float MakeAxisAngleRotation
+// (Rotations.h).
 //
 // The rotation factor is the matrix of AxisRotation, element for element,
 // built in registers and handed to the object's own product
