@@ -35,11 +35,11 @@ KMATRIX_SSE2_INLINE __m128 Pick(__m128 v) {
     return _mm_shuffle_ps(v, v, _MM_SHUFFLE(l, k, j, i));
 }
 
-// v with the sign of lane i flipped: the negated sine, as the scalar form
-// negates it.
-template <int i>
-KMATRIX_SSE2_INLINE __m128 NegateLane(__m128 v) {
-    const auto Sign = [](int lane) { return lane == i ? -0.0f : 0.0f; };
+// v with the signs of the given lanes flipped: a negated sine or cosine, as
+// the scalar form negates it.
+template <int... lanes>
+KMATRIX_SSE2_INLINE __m128 NegateLanes(__m128 v) {
+    const auto Sign = [](int lane) { return ((lane == lanes) || ...) ? -0.0f : 0.0f; };
     return _mm_xor_ps(v, _mm_setr_ps(Sign(0), Sign(1), Sign(2), Sign(3)));
 }
 
@@ -48,11 +48,11 @@ KMATRIX_SSE2_INLINE RowsF AxisRotationRows(Axis axis, __m128 sc) {
     const __m128 e0 = _mm_setr_ps(1, 0, 0, 0), e1 = _mm_setr_ps(0, 1, 0, 0);
     const __m128 e2 = _mm_setr_ps(0, 0, 1, 0), e3 = _mm_setr_ps(0, 0, 0, 1);
     switch (axis) {
-        case Axis::X: return {e0, Pick<2, 1, 0, 2>(sc), NegateLane<1>(Pick<2, 0, 1, 2>(sc)), e3};  // (0 c s 0), (0 -s c 0)
-        case Axis::Y: return {NegateLane<2>(Pick<1, 2, 0, 2>(sc)), e1, Pick<0, 2, 1, 2>(sc), e3};  // (c 0 -s 0), (s 0 c 0)
+        case Axis::X: return {e0, Pick<2, 1, 0, 2>(sc), NegateLanes<1>(Pick<2, 0, 1, 2>(sc)), e3};  // (0 c s 0), (0 -s c 0)
+        case Axis::Y: return {NegateLanes<2>(Pick<1, 2, 0, 2>(sc)), e1, Pick<0, 2, 1, 2>(sc), e3};  // (c 0 -s 0), (s 0 c 0)
         case Axis::Z: break;
     }
-    return {Pick<1, 0, 2, 2>(sc), NegateLane<0>(sc), e2, e3};  // (c s 0 0), (-s c 0 0)
+    return {Pick<1, 0, 2, 2>(sc), NegateLanes<0>(sc), e2, e3};  // (c s 0 0), (-s c 0 0)
 }
 
 // The same from the cosine, sine and negated sine of a double angle.
@@ -125,12 +125,12 @@ KMATRIX_SSE2_INLINE bool YawPitchRollRows(float yaw, float pitch, float roll, Ro
     const __m128 zx = _mm_add_ps(FloatSinCosPair(roll, pitch), zero);  // (sz, cz, sx, cx)
     const __m128 y = FloatSinCosLanes(yaw);                            // (sy, cy, +0, +0)
     const __m128 minus = _mm_set1_ps(-0.0f);
-    const __m128 xy0 = _mm_add_ps(NegateLane<2>(Pick<1, 2, 0, 2>(y)), zero);                     // (cy, 0, -sy, 0)
+    const __m128 xy0 = _mm_add_ps(NegateLanes<2>(Pick<1, 2, 0, 2>(y)), zero);                     // (cy, 0, -sy, 0)
     const __m128 yRow2WithOne = _mm_or_ps(_mm_add_ps(Pick<0, 2, 1, 2>(y), zero), _mm_setr_ps(0, 1, 0, 0));  // (sy, 1, cy, 0)
     // Times (sy, 1, cy, 0): (sx, cx, sx, cx) gives X x Y row 1 and
     // (cx, -sx, cx, cx) row 2, the fourth lanes cx 0 + 0 = +0.
     const __m128 sxCx = Pick<2, 3, 2, 3>(zx);
-    const __m128 cxMinusSx = _mm_add_ps(NegateLane<1>(Pick<3, 2, 3, 3>(zx)), zero);
+    const __m128 cxMinusSx = _mm_add_ps(NegateLanes<1>(Pick<3, 2, 3, 3>(zx)), zero);
     const __m128 xy1 = _mm_add_ps(_mm_mul_ps(sxCx, yRow2WithOne), zero);
     const __m128 xy2 = _mm_add_ps(_mm_mul_ps(cxMinusSx, yRow2WithOne), zero);
     const __m128 sz = Splat<0>(zx), cz = Splat<1>(zx);
@@ -259,11 +259,10 @@ KMATRIX_SSE2_INLINE KReturn MakeAxisAngleRotation(const KVec4F& axis, float angl
     const __m128 sv = _mm_mul_ps(Splat<0>(sc), v);
     // (xs, ys, zs, ca)
     const __m128 m = _mm_shuffle_ps(sv, _mm_shuffle_ps(sv, sc, _MM_SHUFFLE(1, 1, 2, 2)), _MM_SHUFFLE(2, 0, 1, 0));
-    const auto Flip = [](__m128 w, float s0, float s1, float s2) { return _mm_xor_ps(w, _mm_setr_ps(s0, s1, s2, 0)); };
-    const __m128 row0 = _mm_sub_ps(_mm_mul_ps(Pick<0, 0, 0, 3>(uv), v), Flip(Pick<3, 2, 1, 3>(m), -0.0f, -0.0f, 0));
-    const __m128 row1 = _mm_sub_ps(_mm_mul_ps(Pick<0, 1, 1, 3>(uv), Pick<1, 1, 2, 3>(v)),
-                                   Flip(Pick<2, 3, 0, 3>(m), 0, -0.0f, -0.0f));
-    const __m128 row2 = _mm_sub_ps(_mm_mul_ps(uv, Pick<2, 2, 2, 3>(v)), Flip(Pick<1, 0, 3, 3>(m), -0.0f, 0, -0.0f));
+    const __m128 row0 = _mm_sub_ps(_mm_mul_ps(Pick<0, 0, 0, 3>(uv), v), NegateLanes<0, 1>(Pick<3, 2, 1, 3>(m)));
+    const __m128 row1 =
+        _mm_sub_ps(_mm_mul_ps(Pick<0, 1, 1, 3>(uv), Pick<1, 1, 2, 3>(v)), NegateLanes<1, 2>(Pick<2, 3, 0, 3>(m)));
+    const __m128 row2 = _mm_sub_ps(_mm_mul_ps(uv, Pick<2, 2, 2, 3>(v)), NegateLanes<0, 2>(Pick<1, 0, 3, 3>(m)));
     Store(out, {ClearLane3(row0), ClearLane3(row1), ClearLane3(row2), _mm_setr_ps(0, 0, 0, 1)});
     return SUCCESS;
 }
