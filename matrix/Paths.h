@@ -231,7 +231,7 @@ struct Sse2Forms : ReferenceOnlyForms {
     // out of line).
     template <class T, class M>
     inline KReturn MakeYawPitchRoll(T yaw, T pitch, T roll, M* out) const {
-        return sse2::MakeYawPitchRoll<T>(*this, yaw, pitch, roll, out);
+        return sse2::MakeYawPitchRoll<T>(yaw, pitch, roll, out);
     }
     template <class M, class V>
     KMATRIX_FORM KReturn ApplyTranslation(const M& m, const V& t, M* out) const {

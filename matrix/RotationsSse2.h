@@ -9,8 +9,8 @@
 // negated sine a flip of its sign bit.
 //
 // MakeYawPitchRoll is not forced inline, unlike the other fast paths: the
-// member's flatten inlines it together with the members it calls, where
-// forcing it in early leaves those member calls as calls.
+// member's flatten inlines it, all but its rare path, which stays out of
+// line.
 #pragma once
 
 #include "Sse2.h"
@@ -212,13 +212,32 @@ bool ReducedProductsHold(T yaw, T pitch, T roll) {
     return DefaultEnvironment() && std::isfinite(yaw) && std::isfinite(pitch) && std::isfinite(roll);
 }
 
+// The rare path of MakeYawPitchRoll below, out of line, each form once for
+// its three factors and its two products: the SSE2 forms that the path's
+// own RotateX/Y/Z and MultiplyMatrices take.
+#if defined(__GNUC__)
+#  define KMATRIX_RARE_PATH __attribute__((noinline, cold))
+#else
+#  define KMATRIX_RARE_PATH
+#endif
+
+template <class T>
+KMATRIX_RARE_PATH void RotatedIdentity(Axis axis, T angle, Mat4<T>* out) {
+    RotateAbout(axis, Precision<T>::kIdentity, angle, out);
+}
+
+template <class M>
+KMATRIX_RARE_PATH void ProductOf(const M& a, const M& b, M* out) {
+    Store(out, Product(Load(a), Load(b)));
+}
+
 // out = RotationZ(roll) x (RotationX(pitch) x RotationY(yaw)), grouped so.
 //
 // A non-finite angle, sine or cosine (NaN spreading down whole columns) or
 // any other environment (directed rounding; FTZ, DAZ or exceptions unmasked,
 // but for the angles above) takes the products themselves.
-template <class T, class Self>
-KReturn MakeYawPitchRoll(Self& self, T yaw, T pitch, T roll, Mat4<T>* out) {
+template <class T>
+KReturn MakeYawPitchRoll(T yaw, T pitch, T roll, Mat4<T>* out) {
     if (!out) return FAILURE;
     if (ReducedProductsHold(yaw, pitch, roll)) {
         decltype(Load(*out)) rows;
@@ -228,11 +247,11 @@ KReturn MakeYawPitchRoll(Self& self, T yaw, T pitch, T roll, Mat4<T>* out) {
         }
     }
     Mat4<T> RotationZ, RotationX, RotationY, reuslt;
-    kmx::RotateZ(self, Precision<T>::kIdentity, roll, &RotationZ);
-    kmx::RotateX(self, Precision<T>::kIdentity, pitch, &RotationX);
-    kmx::RotateY(self, Precision<T>::kIdentity, yaw, &RotationY);
-    kmx::MultiplyMatrices(self, RotationX, RotationY, &reuslt);
-    kmx::MultiplyMatrices(self, RotationZ, reuslt, out);
+    RotatedIdentity(Axis::Z, roll, &RotationZ);
+    RotatedIdentity(Axis::X, pitch, &RotationX);
+    RotatedIdentity(Axis::Y, yaw, &RotationY);
+    ProductOf(RotationX, RotationY, &reuslt);
+    ProductOf(RotationZ, reuslt, out);
     return SUCCESS;
 }
 
