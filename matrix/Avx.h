@@ -71,6 +71,32 @@ KMATRIX_AVX_INLINE __m256d Mul(__m256d a, __m256d b) {
     return product;
 }
 
+// Float: a matrix's rows, each in both halves of a register, the right
+// factor of a product that takes the left one two rows at a time.
+struct RowsF2 {
+    __m256 r[4];
+};
+
+KMATRIX_AVX_INLINE __m256 Join(const float* low, const float* high) {
+    __m128 v;
+    __asm__("vmovups %1, %0" : "=x"(v) : "m"(*reinterpret_cast<const __m128_u*>(low)));
+    return _mm256_insertf128_ps(_mm256_castps128_ps256(v), _mm_loadu_ps(high), 1);
+}
+
+KMATRIX_AVX_INLINE __m256 Both(__m128 v) { return _mm256_insertf128_ps(_mm256_castps128_ps256(v), v, 1); }
+
+KMATRIX_AVX_INLINE __m256 Add(__m256 a, __m256 b) {
+    __m256 sum;
+    __asm__("vaddps %2, %1, %0" : "=x"(sum) : "x"(a), "xm"(b));
+    return sum;
+}
+
+KMATRIX_AVX_INLINE __m256 Mul(__m256 a, __m256 b) {
+    __m256 product;
+    __asm__("vmulps %2, %1, %0" : "=x"(product) : "x"(a), "xm"(b));
+    return product;
+}
+
 KMATRIX_AVX_INLINE void Store(KMat4D* out, const RowsD& m) {
     for (int r = 0; r < 4; ++r) _mm256_storeu_pd(out->e + 4 * r, m.r[r]);
 }

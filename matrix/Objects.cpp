@@ -5,15 +5,17 @@
 
 using KX::KReturn;
 using KX::MATH::KMat4D;
+using KX::MATH::KMat4F;
 using KX::MATH::KVec4D;
 
 #if KMATRIX_AVX
 // The AVX object's members that take an AVX form, and so are compiled for AVX:
-// those of AvxForms' double overloads. Each is the common member with the
-// target added, which a class template can only give one instantiation's
-// member through an explicit specialization. The rest are compiled for SSE2
-// and folded into the SSE2 object's identical ones. The flatten inlines every
-// call, the AVX product inside the translation and the scaling included.
+// those of AvxForms' double overloads and its float axis rotations. Each is
+// the common member with the target added, which a class template can only
+// give one instantiation's member through an explicit specialization. The
+// rest are compiled for SSE2 and folded into the SSE2 object's identical
+// ones. The flatten inlines every call, the AVX product inside the
+// translation and the scaling included.
 #  define KMATRIX_AVX_MEMBER template <> KMATRIX_AVX_TARGET KMATRIX_INLINE_SELF_CALLS KReturn
 using AvxObject = KMatirxCpp<kmx::AvxForms>;
 
@@ -32,6 +34,12 @@ KMATRIX_AVX_MEMBER AvxObject::RotateXD(KMat4D m, double angle, KMat4D* out) noex
 KMATRIX_AVX_MEMBER AvxObject::RotateYD(KMat4D m, double angle, KMat4D* out) noexcept
     { return kmx::AvxForms().RotateY(m, angle, out); }
 KMATRIX_AVX_MEMBER AvxObject::RotateZD(KMat4D m, double angle, KMat4D* out) noexcept
+    { return kmx::AvxForms().RotateZ(m, angle, out); }
+KMATRIX_AVX_MEMBER AvxObject::RotateXF(KMat4F m, float angle, KMat4F* out) noexcept
+    { return kmx::AvxForms().RotateX(m, angle, out); }
+KMATRIX_AVX_MEMBER AvxObject::RotateYF(KMat4F m, float angle, KMat4F* out) noexcept
+    { return kmx::AvxForms().RotateY(m, angle, out); }
+KMATRIX_AVX_MEMBER AvxObject::RotateZF(KMat4F m, float angle, KMat4F* out) noexcept
     { return kmx::AvxForms().RotateZ(m, angle, out); }
 KMATRIX_AVX_MEMBER AvxObject::ApplyTranslationD(KMat4D m, KVec4D t, KMat4D* out) noexcept
     { return kmx::AvxForms().ApplyTranslation(m, t, out); }

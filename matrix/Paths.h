@@ -260,10 +260,10 @@ struct Sse2Forms : ReferenceOnlyForms {
 #  define KMATRIX_AVX_FORM inline KMATRIX_AVX_TARGET
 
 // The AVX path: the SSE2 path, with 256-bit forms for these double
-// operations. The translation and the scaling keep their SSE2 forms but are
-// defined here again, so that their products are the AVX one. Yaw-pitch-roll
-// keeps its SSE2 form and its SSE2 products: its time is the three sines and
-// cosines (RotationsAvx.h).
+// operations and the float axis rotations. The translation and the scaling
+// keep their SSE2 forms but are defined here again, so that their products
+// are the AVX one. Yaw-pitch-roll keeps its SSE2 form and its SSE2
+// products: its time is the three sines and cosines (RotationsAvx.h).
 struct AvxForms : Sse2Forms {
     using Sse2Forms::AddMatrices;
     using Sse2Forms::ApplyScale;
@@ -299,6 +299,15 @@ struct AvxForms : Sse2Forms {
         return avx::RotateAbout(Axis::Y, m, angle, out);
     }
     KMATRIX_AVX_FORM KReturn RotateZ(const KMat4D& m, double angle, KMat4D* out) const {
+        return avx::RotateAbout(Axis::Z, m, angle, out);
+    }
+    KMATRIX_AVX_FORM KReturn RotateX(const KMat4F& m, float angle, KMat4F* out) const {
+        return avx::RotateAbout(Axis::X, m, angle, out);
+    }
+    KMATRIX_AVX_FORM KReturn RotateY(const KMat4F& m, float angle, KMat4F* out) const {
+        return avx::RotateAbout(Axis::Y, m, angle, out);
+    }
+    KMATRIX_AVX_FORM KReturn RotateZ(const KMat4F& m, float angle, KMat4F* out) const {
         return avx::RotateAbout(Axis::Z, m, angle, out);
     }
     KMATRIX_AVX_FORM KReturn ApplyTranslation(const KMat4D& m, const KVec4D& t, KMat4D* out) const {

@@ -1,5 +1,5 @@
-// The AVX form of the double product (see ProductTransform.h): row r of
-// a x b in one register, lane c holding
+// The AVX forms of the product (see ProductTransform.h): row r of a x b in
+// one register for doubles, two rows to a register for floats, lane c holding
 // ((a[4r]*b0[c] + a[4r+1]*b1[c]) + a[4r+2]*b2[c]) + a[4r+3]*b3[c], each
 // product rounded on its own and the sums left to right.
 #pragma once
@@ -20,6 +20,16 @@ KMATRIX_AVX_INLINE __m256d RowTimesMatrix(__m256d v, const RowsD& m) {
     sum = Add(sum, Mul(_mm256_permute_pd(v01, 0xF), m.r[1]));
     sum = Add(sum, Mul(_mm256_permute_pd(v23, 0x0), m.r[2]));
     return Add(sum, Mul(_mm256_permute_pd(v23, 0xF), m.r[3]));
+}
+
+// Float: rows 2p and 2p + 1 of a in the low and the high half of v, each
+// half's lane c summed as above; in-lane shuffles copy each element across
+// its half.
+KMATRIX_AVX_INLINE __m256 RowPairTimesMatrix(__m256 v, const RowsF2& m) {
+    __m256 sum = Mul(_mm256_permute_ps(v, 0x00), m.r[0]);
+    sum = Add(sum, Mul(_mm256_permute_ps(v, 0x55), m.r[1]));
+    sum = Add(sum, Mul(_mm256_permute_ps(v, 0xAA), m.r[2]));
+    return Add(sum, Mul(_mm256_permute_ps(v, 0xFF), m.r[3]));
 }
 
 KMATRIX_AVX_INLINE KReturn MultiplyMatrices(const KMat4D& a, const KMat4D& b, KMat4D* out) {

@@ -1,8 +1,8 @@
-// The AVX form of the double axis rotations: the SSE2 form
-// (RotationsSse2.h) with each factor row in one 256-bit register and
-// the AVX product's rows (ProductTransformAvx.h). Yaw-pitch-roll keeps its
-// SSE2 form: written so it measured no faster (62 against 61 ns), its time
-// being the three sines and cosines.
+// The AVX forms of the axis rotations: the SSE2 forms (RotationsSse2.h) with
+// the AVX product's rows (ProductTransformAvx.h), each double factor row in
+// one 256-bit register, each float one in both halves of one. Yaw-pitch-roll
+// keeps its SSE2 form: written so it measured no faster (62 against 61 ns),
+// its time being the three sines and cosines.
 #pragma once
 
 #include "Avx.h"
@@ -10,6 +10,7 @@
 #if KMATRIX_AVX
 #include "ProductTransformAvx.h"
 #include "Rotations.h"
+#include "RotationsSse2.h"
 
 namespace kmx {
 namespace avx {
@@ -35,6 +36,17 @@ KMATRIX_AVX_INLINE KReturn RotateAbout(Axis axis, const KMat4D& m, double angle,
     SinCos(angle, &s, &c);
     const RowsD Rotation = AxisRotationRows(axis, c, s, -s);
     for (int r = 0; r < 4; ++r) _mm256_storeu_pd(out->e + 4 * r, RowTimesMatrix(Load32(m.e + 4 * r), Rotation));
+    return SUCCESS;
+}
+
+// Float: the SSE2 form's factor rows (RotationsSse2.h), each in both
+// halves, and m two rows to a register, half the product's instructions.
+KMATRIX_AVX_INLINE KReturn RotateAbout(Axis axis, const KMat4F& m, float angle, KMat4F* out) {
+    if (!out) return FAILURE;
+    const sse2::RowsF f = sse2::AxisRotationRows(axis, angle);
+    const RowsF2 Rotation = {{Both(f.r0), Both(f.r1), Both(f.r2), Both(f.r3)}};
+    for (int p = 0; p < 2; ++p)
+        _mm256_storeu_ps(out->e + 8 * p, RowPairTimesMatrix(Join(m.e + 8 * p, m.e + 8 * p + 4), Rotation));
     return SUCCESS;
 }
 
