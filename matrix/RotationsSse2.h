@@ -120,7 +120,7 @@ inline bool DefaultEnvironment() { return (_mm_getcsr() & ~0x3fu) == 0x1f80u; }
 //
 // Float: roll's and pitch's sines and cosines side by side, yaw's as lanes.
 // The kernel's values are finite for a finite angle.
-KMATRIX_SSE2_INLINE bool YawPitchRollRows(float yaw, float pitch, float roll, RowsF* rows) {
+KMATRIX_SSE2_INLINE bool YawPitchRollRows(float yaw, float pitch, float roll, KMat4F* out) {
     const __m128 zero = _mm_setzero_ps();
     const __m128 zx = _mm_add_ps(FloatSinCosPair(roll, pitch), zero);  // (sz, cz, sx, cx)
     const __m128 y = FloatSinCosLanes(yaw);                            // (sy, cy, +0, +0)
@@ -137,7 +137,7 @@ KMATRIX_SSE2_INLINE bool YawPitchRollRows(float yaw, float pitch, float roll, Ro
     const __m128 minusSz = _mm_add_ps(_mm_xor_ps(sz, minus), zero);
     const __m128 row0 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(cz, xy0), _mm_mul_ps(sz, xy1)), zero);
     const __m128 row1 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(minusSz, xy0), _mm_mul_ps(cz, xy1)), zero);
-    *rows = {row0, row1, xy2, _mm_setr_ps(0, 0, 0, 1)};
+    Store(out, {row0, row1, xy2, _mm_setr_ps(0, 0, 0, 1)});
     return true;
 }
 
@@ -153,8 +153,9 @@ KMATRIX_SSE2_INLINE FactorD FactorOf(double angle) {
 }
 
 // Double, two columns to a register. The C runtime's values are checked:
-// false, and the products themselves, should one not be finite.
-KMATRIX_SSE2_INLINE bool YawPitchRollRows(double yaw, double pitch, double roll, RowsD* rows) {
+// false, with nothing written, and the products themselves, should one not
+// be finite.
+KMATRIX_SSE2_INLINE bool YawPitchRollRows(double yaw, double pitch, double roll, KMat4D* out) {
     const FactorD z = FactorOf(roll), x = FactorOf(pitch), y = FactorOf(yaw);
     const auto Finite = [](const FactorD& f) { return std::isfinite(f.s) && std::isfinite(f.c); };
     if (!(Finite(z) && Finite(x) && Finite(y))) return false;
@@ -167,10 +168,10 @@ KMATRIX_SSE2_INLINE bool YawPitchRollRows(double yaw, double pitch, double roll,
     const __m128d xy2hi = _mm_add_pd(_mm_mul_pd(_mm_setr_pd(x.c, 0), yRow2hi), zero);
     const __m128d sz = _mm_set1_pd(z.s), cz = _mm_set1_pd(z.c), minusSz = _mm_set1_pd(z.minusS);
     const auto Sum = [zero](__m128d a, __m128d b) { return _mm_add_pd(_mm_add_pd(a, b), zero); };
-    *rows = {{Sum(_mm_mul_pd(cz, xy0lo), _mm_mul_pd(sz, xy1lo)), Sum(_mm_mul_pd(cz, xy0hi), _mm_mul_pd(sz, xy1hi)),
+    Store(out, {{Sum(_mm_mul_pd(cz, xy0lo), _mm_mul_pd(sz, xy1lo)), Sum(_mm_mul_pd(cz, xy0hi), _mm_mul_pd(sz, xy1hi)),
               Sum(_mm_mul_pd(minusSz, xy0lo), _mm_mul_pd(cz, xy1lo)),
               Sum(_mm_mul_pd(minusSz, xy0hi), _mm_mul_pd(cz, xy1hi)),
-              xy2lo, xy2hi, zero, _mm_setr_pd(0, 1)}};
+              xy2lo, xy2hi, zero, _mm_setr_pd(0, 1)}});
     return true;
 }
 
@@ -239,13 +240,7 @@ KMATRIX_RARE_PATH void ProductOf(const M& a, const M& b, M* out) {
 template <class T>
 KReturn MakeYawPitchRoll(T yaw, T pitch, T roll, Mat4<T>* out) {
     if (!out) return FAILURE;
-    if (ReducedProductsHold(yaw, pitch, roll)) {
-        decltype(Load(*out)) rows;
-        if (YawPitchRollRows(yaw, pitch, roll, &rows)) {
-            Store(out, rows);
-            return SUCCESS;
-        }
-    }
+    if (ReducedProductsHold(yaw, pitch, roll) && YawPitchRollRows(yaw, pitch, roll, out)) return SUCCESS;
     Mat4<T> RotationZ, RotationX, RotationY, reuslt;
     RotatedIdentity(Axis::Z, roll, &RotationZ);
     RotatedIdentity(Axis::X, pitch, &RotationX);

@@ -98,8 +98,17 @@ inline RowsD LoadWhole(const KMat4D& m) {
     return d;
 }
 
+// Written out: as a loop, GCC took the stores of rows it had built in memory
+// for a copy, and copied them with rep movs (yaw-pitch-roll, tens of cycles).
 inline void Store(KMat4D* out, const RowsD& m) {
-    for (int i = 0; i < 8; ++i) _mm_storeu_pd(out->e + 2 * i, m.h[i]);
+    _mm_storeu_pd(out->e + 0, m.h[0]);
+    _mm_storeu_pd(out->e + 2, m.h[1]);
+    _mm_storeu_pd(out->e + 4, m.h[2]);
+    _mm_storeu_pd(out->e + 6, m.h[3]);
+    _mm_storeu_pd(out->e + 8, m.h[4]);
+    _mm_storeu_pd(out->e + 10, m.h[5]);
+    _mm_storeu_pd(out->e + 12, m.h[6]);
+    _mm_storeu_pd(out->e + 14, m.h[7]);
 }
 
 // v with lane 3 cleared to +0, for a lane the formula has no element for:
