@@ -27,6 +27,8 @@
 // A member compiled for AVX, and a form inlined whole into such a member.
 #define KMATRIX_AVX_TARGET __attribute__((target("avx")))
 #define KMATRIX_AVX_INLINE inline __attribute__((always_inline, target("avx")))
+// A form kept out of line, so that its caller holds no 256-bit register.
+#define KMATRIX_AVX_LEAF __attribute__((noinline, target("avx")))
 
 namespace kmx {
 namespace avx {

@@ -293,22 +293,22 @@ struct AvxForms : Sse2Forms {
         return avx::TransposeMatrix(m, out);
     }
     KMATRIX_AVX_FORM KReturn RotateX(const KMat4D& m, double angle, KMat4D* out) const {
-        return avx::RotateAbout(Axis::X, m, angle, out);
+        return avx::RotateAbout<Axis::X>(m, angle, out);
     }
     KMATRIX_AVX_FORM KReturn RotateY(const KMat4D& m, double angle, KMat4D* out) const {
-        return avx::RotateAbout(Axis::Y, m, angle, out);
+        return avx::RotateAbout<Axis::Y>(m, angle, out);
     }
     KMATRIX_AVX_FORM KReturn RotateZ(const KMat4D& m, double angle, KMat4D* out) const {
-        return avx::RotateAbout(Axis::Z, m, angle, out);
+        return avx::RotateAbout<Axis::Z>(m, angle, out);
     }
     KMATRIX_AVX_FORM KReturn RotateX(const KMat4F& m, float angle, KMat4F* out) const {
-        return avx::RotateAbout(Axis::X, m, angle, out);
+        return avx::RotateAbout<Axis::X>(m, angle, out);
     }
     KMATRIX_AVX_FORM KReturn RotateY(const KMat4F& m, float angle, KMat4F* out) const {
-        return avx::RotateAbout(Axis::Y, m, angle, out);
+        return avx::RotateAbout<Axis::Y>(m, angle, out);
     }
     KMATRIX_AVX_FORM KReturn RotateZ(const KMat4F& m, float angle, KMat4F* out) const {
-        return avx::RotateAbout(Axis::Z, m, angle, out);
+        return avx::RotateAbout<Axis::Z>(m, angle, out);
     }
     KMATRIX_AVX_FORM KReturn ApplyTranslation(const KMat4D& m, const KVec4D& t, KMat4D* out) const {
         return sse2::ApplyTranslation(*this, m, t, out);
