@@ -43,11 +43,17 @@ struct RowsD {
 // serves a load from one store only). Two 16-byte loads joined in a register
 // are served at once. GCC splits a plain 16-byte load here into two 8-byte
 // ones (vmovq, vmovhpd), the partial reads that forwarding serves worst; the
-// load inside the asm stays whole.
+// load inside the asm stays whole. The float form is the same load.
 KMATRIX_AVX_INLINE __m256d Join(const double* low, const double* high) {
     __m128d v;
     __asm__("vmovupd %1, %0" : "=x"(v) : "m"(*reinterpret_cast<const __m128d_u*>(low)));
     return _mm256_insertf128_pd(_mm256_castpd128_pd256(v), _mm_loadu_pd(high), 1);
+}
+
+KMATRIX_AVX_INLINE __m256 Join(const float* low, const float* high) {
+    __m128 v;
+    __asm__("vmovups %1, %0" : "=x"(v) : "m"(*reinterpret_cast<const __m128_u*>(low)));
+    return _mm256_insertf128_ps(_mm256_castps128_ps256(v), _mm_loadu_ps(high), 1);
 }
 
 KMATRIX_AVX_INLINE __m256d Load32(const double* p) { return Join(p, p + 2); }
@@ -61,9 +67,16 @@ KMATRIX_AVX_INLINE RowsD Load(const KMat4D& m) {
 // The compiler takes addition and multiplication as commutative and would
 // swap the sources of the three-operand forms when that saves a move (the
 // inverse's scale then gave the reciprocal's NaN, not the adjugate's).
+// Each comes in both precisions.
 KMATRIX_AVX_INLINE __m256d Add(__m256d a, __m256d b) {
     __m256d sum;
     __asm__("vaddpd %2, %1, %0" : "=x"(sum) : "x"(a), "xm"(b));
+    return sum;
+}
+
+KMATRIX_AVX_INLINE __m256 Add(__m256 a, __m256 b) {
+    __m256 sum;
+    __asm__("vaddps %2, %1, %0" : "=x"(sum) : "x"(a), "xm"(b));
     return sum;
 }
 
@@ -73,31 +86,19 @@ KMATRIX_AVX_INLINE __m256d Mul(__m256d a, __m256d b) {
     return product;
 }
 
+KMATRIX_AVX_INLINE __m256 Mul(__m256 a, __m256 b) {
+    __m256 product;
+    __asm__("vmulps %2, %1, %0" : "=x"(product) : "x"(a), "xm"(b));
+    return product;
+}
+
 // Float: a matrix's rows, each in both halves of a register, the right
 // factor of a product that takes the left one two rows at a time.
 struct RowsF2 {
     __m256 r[4];
 };
 
-KMATRIX_AVX_INLINE __m256 Join(const float* low, const float* high) {
-    __m128 v;
-    __asm__("vmovups %1, %0" : "=x"(v) : "m"(*reinterpret_cast<const __m128_u*>(low)));
-    return _mm256_insertf128_ps(_mm256_castps128_ps256(v), _mm_loadu_ps(high), 1);
-}
-
 KMATRIX_AVX_INLINE __m256 Both(__m128 v) { return _mm256_insertf128_ps(_mm256_castps128_ps256(v), v, 1); }
-
-KMATRIX_AVX_INLINE __m256 Add(__m256 a, __m256 b) {
-    __m256 sum;
-    __asm__("vaddps %2, %1, %0" : "=x"(sum) : "x"(a), "xm"(b));
-    return sum;
-}
-
-KMATRIX_AVX_INLINE __m256 Mul(__m256 a, __m256 b) {
-    __m256 product;
-    __asm__("vmulps %2, %1, %0" : "=x"(product) : "x"(a), "xm"(b));
-    return product;
-}
 
 KMATRIX_AVX_INLINE void Store(KMat4D* out, const RowsD& m) {
     for (int r = 0; r < 4; ++r) _mm256_storeu_pd(out->e + 4 * r, m.r[r]);
