@@ -55,28 +55,40 @@ KReturn ComputeDeterminant(const Mat4<T>& m, T* out) {
     return SUCCESS;
 }
 
-// The adjugate, element by element: out[4r + c] is the cofactor of m[4c + r].
+// The adjugate, row by row: out[4r + c] is the cofactor of m[4c + r].
 // A leading minus belongs to the element of m and is applied before the
 // product, so the signs of zeros follow the element, not the finished sum.
+// row(r, x0, x1, x2, x3) takes row r's four elements, rows in index order;
+// each element is computed apart from the others.
+template <class T, class Row>
+void AdjugateByRows(const Mat4<T>& m, const Minors<T>& k, Row row) {
+    const T* e = m.e;
+    row(0, (e[5] * k.c5 - e[6] * k.c4) + e[7] * k.c3,
+           (Negated(e[1]) * k.c5 + e[2] * k.c4) - e[3] * k.c3,
+           (e[13] * k.s5 - e[14] * k.s4) + e[15] * k.s3,
+           (Negated(e[9]) * k.s5 + e[10] * k.s4) - e[11] * k.s3);
+    row(1, (Negated(e[4]) * k.c5 + e[6] * k.c2) - e[7] * k.c1,
+           (e[0] * k.c5 - e[2] * k.c2) + e[3] * k.c1,
+           (Negated(e[12]) * k.s5 + e[14] * k.s2) - e[15] * k.s1,
+           (e[8] * k.s5 - e[10] * k.s2) + e[11] * k.s1);
+    row(2, (e[4] * k.c4 - e[5] * k.c2) + e[7] * k.c0,
+           (Negated(e[0]) * k.c4 + e[1] * k.c2) - e[3] * k.c0,
+           (e[12] * k.s4 - e[13] * k.s2) + e[15] * k.s0,
+           (Negated(e[8]) * k.s4 + e[9] * k.s2) - e[11] * k.s0);
+    row(3, (Negated(e[4]) * k.c3 + e[5] * k.c1) - e[6] * k.c0,
+           (e[0] * k.c3 - e[1] * k.c1) + e[2] * k.c0,
+           (Negated(e[12]) * k.s3 + e[13] * k.s1) - e[14] * k.s0,
+           (e[8] * k.s3 - e[9] * k.s1) + e[10] * k.s0);
+}
+
 template <class T>
 void WriteAdjugate(const Mat4<T>& m, const Minors<T>& k, Mat4<T>& out) {
-    const T* e = m.e;
-    out.e[0] = (e[5] * k.c5 - e[6] * k.c4) + e[7] * k.c3;
-    out.e[1] = (Negated(e[1]) * k.c5 + e[2] * k.c4) - e[3] * k.c3;
-    out.e[2] = (e[13] * k.s5 - e[14] * k.s4) + e[15] * k.s3;
-    out.e[3] = (Negated(e[9]) * k.s5 + e[10] * k.s4) - e[11] * k.s3;
-    out.e[4] = (Negated(e[4]) * k.c5 + e[6] * k.c2) - e[7] * k.c1;
-    out.e[5] = (e[0] * k.c5 - e[2] * k.c2) + e[3] * k.c1;
-    out.e[6] = (Negated(e[12]) * k.s5 + e[14] * k.s2) - e[15] * k.s1;
-    out.e[7] = (e[8] * k.s5 - e[10] * k.s2) + e[11] * k.s1;
-    out.e[8] = (e[4] * k.c4 - e[5] * k.c2) + e[7] * k.c0;
-    out.e[9] = (Negated(e[0]) * k.c4 + e[1] * k.c2) - e[3] * k.c0;
-    out.e[10] = (e[12] * k.s4 - e[13] * k.s2) + e[15] * k.s0;
-    out.e[11] = (Negated(e[8]) * k.s4 + e[9] * k.s2) - e[11] * k.s0;
-    out.e[12] = (Negated(e[4]) * k.c3 + e[5] * k.c1) - e[6] * k.c0;
-    out.e[13] = (e[0] * k.c3 - e[1] * k.c1) + e[2] * k.c0;
-    out.e[14] = (Negated(e[12]) * k.s3 + e[13] * k.s1) - e[14] * k.s0;
-    out.e[15] = (e[8] * k.s3 - e[9] * k.s1) + e[10] * k.s0;
+    AdjugateByRows(m, k, [&out](int r, T x0, T x1, T x2, T x3) {
+        out.e[4 * r + 0] = x0;
+        out.e[4 * r + 1] = x1;
+        out.e[4 * r + 2] = x2;
+        out.e[4 * r + 3] = x3;
+    });
 }
 
 // The inverse of a matrix whose determinant is NaN, every form's: the steps
