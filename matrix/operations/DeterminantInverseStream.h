@@ -1,16 +1,16 @@
 // The determinant and the inverse over a stream, several elements to a
 // register: lane l of every vector is element i + l of a group. Each lane
 // takes the reference's own steps (DeterminantInverse.h): its templates,
-// ComputeMinors, DeterminantFromMinors and AdjugateByRows, instantiated on a
+// ComputeMinors, DeterminantFromMinors and AdjugateElement, instantiated on a
 // lane type whose +, -, * and / are the lane-wise instructions
 // (DeterminantInverseStreamSse2.h, DeterminantInverseStreamAvx.h), so every
 // minor, product and sum is the scalar one in the scalar order.
 //
 // A group of inverses whose determinants are all ordinary (not nearly 0, not
 // infinite, not NaN) is finished in the lanes: the rounded reciprocal, then
-// the adjugate a row at a time, each row scaled and written out before the
-// next is formed, so that only the sixteen elements, the minors and one row
-// are live. A group with any other determinant goes element by element
+// the adjugate a row (or half a row) at a time, each element scaled and
+// written out before the next row is formed, so that no lane matrix of the
+// result is ever held. A group with any other determinant goes element by element
 // through the single form, each element read before its output is written,
 // so exactly in place still works; the minors and determinants the lanes
 // computed first are the single forms' first steps too, so the flags raised
@@ -20,7 +20,8 @@
 // element k of each matrix in e[k]), its element type (L::Element) and how
 // many lanes it has (L::kCount); it reads a group's matrices straight from
 // the stream into lanes (L::Load), writes a vector of determinants (L::Store)
-// and a row of inverses (L::StoreRow) to the group's outputs, and tells
+// and a row or half a row of inverses (L::StoreRow, L::StoreHalfRow) to the
+// group's outputs, and tells
 // whether every lane's determinant is ordinary (L::Ordinary), raising no flag.
 #pragma once
 
@@ -51,6 +52,40 @@ KMATRIX_LANES_INLINE void DeterminantsInLanes(const StreamShape& shape, Output<K
     *next = i;
 }
 
+// Element j of the inverse: the adjugate element times the reciprocal,
+// MultiplyByScalar's product, lane by lane.
+template <int j, class L>
+KMATRIX_LANES_INLINE typename L::Lanes InverseElement(const typename L::Mat& a, const Minors<typename L::Lanes>& k,
+                                                      typename L::Lanes reciprocal) {
+    return AdjugateElement<j>(a, k) * reciprocal;
+}
+
+// The inverse written out as it is formed, a row at a time (L::StoreRow), or
+// where L::kHalfRows says so, columns 0 and 1 of every row and then columns 2
+// and 3 (L::StoreHalfRow): columns 0 and 1 take only rows 0 and 1 of m and the
+// minors c0..c5, columns 2 and 3 only rows 2 and 3 and s0..s5, so each half
+// leaves the other's values untouched in memory while it runs.
+template <class L, int... r>
+KMATRIX_LANES_INLINE void StoreInverse(const typename L::Mat& a, const Minors<typename L::Lanes>& k,
+                                       typename L::Lanes reciprocal, Output<typename L::Element> out, uint32_t i,
+                                       std::integer_sequence<int, r...>) {
+    if constexpr (L::kHalfRows) {
+        (L::StoreHalfRow(r, 0, InverseElement<4 * r, L>(a, k, reciprocal),
+                         InverseElement<4 * r + 1, L>(a, k, reciprocal), out, i), ...);
+        (L::StoreHalfRow(r, 2, InverseElement<4 * r + 2, L>(a, k, reciprocal),
+                         InverseElement<4 * r + 3, L>(a, k, reciprocal), out, i), ...);
+    } else {
+        (L::StoreRow(r, InverseElement<4 * r, L>(a, k, reciprocal), InverseElement<4 * r + 1, L>(a, k, reciprocal),
+                     InverseElement<4 * r + 2, L>(a, k, reciprocal), InverseElement<4 * r + 3, L>(a, k, reciprocal),
+                     out, i), ...);
+    }
+}
+template <class L>
+KMATRIX_LANES_INLINE void StoreInverse(const typename L::Mat& a, const Minors<typename L::Lanes>& k,
+                                       typename L::Lanes reciprocal, Output<typename L::Element> out, uint32_t i) {
+    StoreInverse<L>(a, k, reciprocal, out, i, std::make_integer_sequence<int, 4>());
+}
+
 // The whole groups from shape.first; *next is the first element left for the
 // element-by-element form. single(m, &out) is the single form.
 template <class L, class Single>
@@ -76,11 +111,8 @@ KMATRIX_LANES_INLINE KReturn InvertMatricesInLanes(const StreamShape& shape, Out
             }
             continue;
         }
-        // MultiplyByScalar's product, lane by lane, on each adjugate element.
         const Lanes reciprocal = L::One() / det;
-        AdjugateByRows(a, minors, [&](int r, Lanes x0, Lanes x1, Lanes x2, Lanes x3) {
-            L::StoreRow(r, x0 * reciprocal, x1 * reciprocal, x2 * reciprocal, x3 * reciprocal, out, i);
-        });
+        StoreInverse<L>(a, minors, reciprocal, out, i);
         for (uint32_t l = i; l < i + L::kCount; ++l) shape.Report(l, SUCCESS);
     }
     *next = i;

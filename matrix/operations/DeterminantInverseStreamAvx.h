@@ -57,6 +57,7 @@ struct EightFloatLanes {
     using Mat = LaneMat4F8;
     using Element = KMat4F;
     static constexpr uint32_t kCount = 8;
+    static constexpr bool kHalfRows = false;
 
     KMATRIX_AVX_LANES static LanesF8 One() { return {_mm256_set1_ps(1.0f)}; }
 
@@ -120,6 +121,7 @@ struct FourDoubleLanes {
     using Mat = LaneMat4D4;
     using Element = KMat4D;
     static constexpr uint32_t kCount = 4;
+    static constexpr bool kHalfRows = true;
 
     KMATRIX_AVX_LANES static LanesD4 One() { return {_mm256_set1_pd(1.0)}; }
 
@@ -147,22 +149,16 @@ struct FourDoubleLanes {
         _mm_storel_pd(reinterpret_cast<double*>(out.At(i + 2)), high);
         _mm_storeh_pd(reinterpret_cast<double*>(out.At(i + 3)), high);
     }
-    KMATRIX_AVX_LANES static void StoreRow(int r, LanesD4 x0, LanesD4 x1, LanesD4 x2, LanesD4 x3,
-                                           Output<KMat4D> out, uint32_t i) {
-        const __m256d x01lo = _mm256_unpacklo_pd(x0.v, x1.v), x01hi = _mm256_unpackhi_pd(x0.v, x1.v);
-        const __m256d x23lo = _mm256_unpacklo_pd(x2.v, x3.v), x23hi = _mm256_unpackhi_pd(x2.v, x3.v);
-        double* p0 = reinterpret_cast<double*>(out.At(i)) + 4 * r;
-        double* p1 = reinterpret_cast<double*>(out.At(i + 1)) + 4 * r;
-        double* p2 = reinterpret_cast<double*>(out.At(i + 2)) + 4 * r;
-        double* p3 = reinterpret_cast<double*>(out.At(i + 3)) + 4 * r;
-        _mm_storeu_pd(p0, _mm256_castpd256_pd128(x01lo));
-        _mm_storeu_pd(p0 + 2, _mm256_castpd256_pd128(x23lo));
-        _mm_storeu_pd(p1, _mm256_castpd256_pd128(x01hi));
-        _mm_storeu_pd(p1 + 2, _mm256_castpd256_pd128(x23hi));
-        _mm_storeu_pd(p2, _mm256_extractf128_pd(x01lo, 1));
-        _mm_storeu_pd(p2 + 2, _mm256_extractf128_pd(x23lo, 1));
-        _mm_storeu_pd(p3, _mm256_extractf128_pd(x01hi, 1));
-        _mm_storeu_pd(p3 + 2, _mm256_extractf128_pd(x23hi, 1));
+    // Columns c, c + 1 of row r: elements 0 and 2 from the interleaved low
+    // lanes, 1 and 3 from the high ones.
+    KMATRIX_AVX_LANES static void StoreHalfRow(int r, int c, LanesD4 x0, LanesD4 x1, Output<KMat4D> out,
+                                               uint32_t i) {
+        const __m256d even = _mm256_unpacklo_pd(x0.v, x1.v), odd = _mm256_unpackhi_pd(x0.v, x1.v);
+        const int at = 4 * r + c;
+        _mm_storeu_pd(reinterpret_cast<double*>(out.At(i)) + at, _mm256_castpd256_pd128(even));
+        _mm_storeu_pd(reinterpret_cast<double*>(out.At(i + 1)) + at, _mm256_castpd256_pd128(odd));
+        _mm_storeu_pd(reinterpret_cast<double*>(out.At(i + 2)) + at, _mm256_extractf128_pd(even, 1));
+        _mm_storeu_pd(reinterpret_cast<double*>(out.At(i + 3)) + at, _mm256_extractf128_pd(odd, 1));
     }
     // DBL_EPSILON < |det| < infinity in every lane; the compares are quiet.
     KMATRIX_AVX_LANES static bool Ordinary(LanesD4 det) {

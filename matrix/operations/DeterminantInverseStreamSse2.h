@@ -43,6 +43,7 @@ struct FourFloatLanes {
     using Mat = LaneMat4F;
     using Element = KMat4F;
     static constexpr uint32_t kCount = 4;
+    static constexpr bool kHalfRows = false;
 
     KMATRIX_SSE2_INLINE static LanesF One() { return {_mm_set1_ps(1.0f)}; }
 
@@ -97,6 +98,7 @@ struct TwoDoubleLanes {
     using Mat = LaneMat4D;
     using Element = KMat4D;
     static constexpr uint32_t kCount = 2;
+    static constexpr bool kHalfRows = true;
 
     KMATRIX_SSE2_INLINE static LanesD One() { return {_mm_set1_pd(1.0)}; }
 
@@ -114,14 +116,10 @@ struct TwoDoubleLanes {
         _mm_storel_pd(reinterpret_cast<double*>(out.At(i)), x.v);
         _mm_storeh_pd(reinterpret_cast<double*>(out.At(i + 1)), x.v);
     }
-    KMATRIX_SSE2_INLINE static void StoreRow(int r, LanesD x0, LanesD x1, LanesD x2, LanesD x3, Output<KMat4D> out,
-                                             uint32_t i) {
-        double* p0 = reinterpret_cast<double*>(out.At(i)) + 4 * r;
-        double* p1 = reinterpret_cast<double*>(out.At(i + 1)) + 4 * r;
-        _mm_storeu_pd(p0, _mm_unpacklo_pd(x0.v, x1.v));
-        _mm_storeu_pd(p0 + 2, _mm_unpacklo_pd(x2.v, x3.v));
-        _mm_storeu_pd(p1, _mm_unpackhi_pd(x0.v, x1.v));
-        _mm_storeu_pd(p1 + 2, _mm_unpackhi_pd(x2.v, x3.v));
+    // Columns c, c + 1 of row r of elements i and i + 1.
+    KMATRIX_SSE2_INLINE static void StoreHalfRow(int r, int c, LanesD x0, LanesD x1, Output<KMat4D> out, uint32_t i) {
+        _mm_storeu_pd(reinterpret_cast<double*>(out.At(i)) + 4 * r + c, _mm_unpacklo_pd(x0.v, x1.v));
+        _mm_storeu_pd(reinterpret_cast<double*>(out.At(i + 1)) + 4 * r + c, _mm_unpackhi_pd(x0.v, x1.v));
     }
     // DBL_EPSILON < |det| < infinity in both lanes. The ordered compares
     // raise invalid on a NaN, so they come after the quiet test for one.
