@@ -508,12 +508,37 @@ struct StreamCase {
     std::function<void(Rng&, size_t i)> draw;
     std::function<KReturn(KX::MATH::KMatrixStream&, uint32_t count, KReturn* results, unsigned char* out)> call;
     size_t outSize;
+    // The determinant has no one copy for NaNs: where two NaNs meet, either
+    // may come out (as in its single forms), so a NaN stands for any NaN.
+    size_t anyNaNOf = 0;  // the scalar's size, or 0: every byte
 };
+
+// Every byte the same, or, scalar by scalar of the given size, NaN on both sides.
+bool SameOutputs(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b, size_t anyNaNOf) {
+    if (anyNaNOf == 0 || a.size() != b.size()) return a == b;
+    for (size_t at = 0; at < a.size(); at += anyNaNOf) {
+        if (std::memcmp(a.data() + at, b.data() + at, anyNaNOf) == 0) continue;
+        double x, y;
+        if (anyNaNOf == sizeof(float)) {
+            float fx, fy;
+            std::memcpy(&fx, a.data() + at, sizeof fx);
+            std::memcpy(&fy, b.data() + at, sizeof fy);
+            x = fx;
+            y = fy;
+        } else {
+            std::memcpy(&x, a.data() + at, sizeof x);
+            std::memcpy(&y, b.data() + at, sizeof y);
+        }
+        if (!(x != x && y != y)) return false;
+    }
+    return true;
+}
 
 TEST(FastPathStreams, VectorisedFormsGiveTheReferenceBits) {
     if (!KMATRIX_SSE2) GTEST_SKIP() << "this build has no fast paths";
     constexpr size_t kMaxCount = 1023;
     std::vector<KMat4F> matricesF(kMaxCount);
+    std::vector<KMat4D> matricesD(kMaxCount);
     const StreamCase cases[] = {
         {"InvertMatrixF", [&](Rng& r, size_t i) { matricesF[i] = Matrix<float>(r); },
          [&](KX::MATH::KMatrixStream& s, uint32_t n, KReturn* results, unsigned char* out) {
@@ -521,6 +546,24 @@ TEST(FastPathStreams, VectorisedFormsGiveTheReferenceBits) {
                                     n, results);
          },
          sizeof(KMat4F)},
+        {"InvertMatrixD", [&](Rng& r, size_t i) { matricesD[i] = Matrix<double>(r); },
+         [&](KX::MATH::KMatrixStream& s, uint32_t n, KReturn* results, unsigned char* out) {
+             return s.InvertMatrixD(matricesD.data(), sizeof(KMat4D), reinterpret_cast<KMat4D*>(out), sizeof(KMat4D),
+                                    n, results);
+         },
+         sizeof(KMat4D)},
+        {"ComputeDeterminantF", [&](Rng& r, size_t i) { matricesF[i] = Matrix<float>(r); },
+         [&](KX::MATH::KMatrixStream& s, uint32_t n, KReturn*, unsigned char* out) {
+             return s.ComputeDeterminantF(matricesF.data(), sizeof(KMat4F), reinterpret_cast<float*>(out),
+                                          sizeof(float), n);
+         },
+         sizeof(float), sizeof(float)},
+        {"ComputeDeterminantD", [&](Rng& r, size_t i) { matricesD[i] = Matrix<double>(r); },
+         [&](KX::MATH::KMatrixStream& s, uint32_t n, KReturn*, unsigned char* out) {
+             return s.ComputeDeterminantD(matricesD.data(), sizeof(KMat4D), reinterpret_cast<double*>(out),
+                                          sizeof(double), n);
+         },
+         sizeof(double), sizeof(double)},
     };
     const uint32_t counts[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, kMaxCount};
     for (const Path& path : MachinePaths()) {
@@ -559,12 +602,13 @@ TEST(FastPathStreams, VectorisedFormsGiveTheReferenceBits) {
                 ClearFlags();
                 const KReturn codeB = c.call(*slow, n, rb.data(), b.data());
                 flagsB = RaisedFlags();
-                if (codeA != codeB || a != b || ra != rb || flagsA != flagsB) {
+                const bool same = SameOutputs(a, b, c.anyNaNOf);
+                if (codeA != codeB || !same || ra != rb || flagsA != flagsB) {
                     if (mismatches++ == 0)
                         first = "call " + std::to_string(call) + " of " + std::to_string(n) + ": code " +
                                 std::to_string(codeA) + " against " + std::to_string(codeB) + ", flags" +
                                 FlagNames(flagsA) + " against" + FlagNames(flagsB) +
-                                (a != b ? ", other bytes" : "") + (ra != rb ? ", other results" : "");
+                                (!same ? ", other bytes" : "") + (ra != rb ? ", other results" : "");
                 }
             }
             EXPECT_EQ(mismatches, 0) << path.name << " " << c.name << ": first " << first;
