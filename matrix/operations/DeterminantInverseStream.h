@@ -36,6 +36,10 @@
 
 namespace kmx {
 
+// Groups of inverses whose determinants are formed before any of their
+// inverses: the block stays in the first level of cache (29 vectors a group).
+constexpr uint32_t kGroupsInBlock = 4;
+
 // The whole groups from shape.first; *next is the first element left for the
 // element-by-element form. Every element succeeds.
 template <class L>
@@ -93,27 +97,42 @@ KMATRIX_LANES_INLINE KReturn InvertMatricesInLanes(const StreamShape& shape, Out
                                                   Input<typename L::Element> m, Single single, uint32_t* next) {
     using M = typename L::Element;
     using Lanes = typename L::Lanes;
-    KReturn all = SUCCESS;
-    uint32_t i = shape.first;
-    for (; shape.count - i >= L::kCount; i += L::kCount) {
+    struct Group {
         typename L::Mat a;
-        L::Load(m, i, a);
-        const Minors<Lanes> minors = ComputeMinors<Lanes>(a);
-        const Lanes det = DeterminantFromMinors(minors);
-        if (!L::Ordinary(det)) {
-            for (uint32_t l = i; l < i + L::kCount; ++l) {
-                const M element = m[l];
-                M result = out.Load(l);
-                const KReturn code = single(element, &result);
-                out.Store(l, result);
-                shape.Report(l, code);
-                if (code != SUCCESS) all = FAILURE;
-            }
-            continue;
+        Minors<Lanes> minors;
+        Lanes det;
+    };
+    const StreamShape own = shape;  // the results pointer in a register, not read again after every store
+    KReturn all = SUCCESS;
+    uint32_t i = own.first;
+    while (own.count - i >= L::kCount) {
+        // A block's determinants first, then its inverses: the determinant's
+        // chain of sums is long, and the groups' chains overlap this way.
+        Group block[kGroupsInBlock];
+        uint32_t groups = 0;
+        for (; groups < kGroupsInBlock && own.count - i - groups * L::kCount >= L::kCount; ++groups) {
+            Group& g = block[groups];
+            L::Load(m, i + groups * L::kCount, g.a);
+            g.minors = ComputeMinors<Lanes>(g.a);
+            g.det = DeterminantFromMinors(g.minors);
         }
-        const Lanes reciprocal = L::One() / det;
-        StoreInverse<L>(a, minors, reciprocal, out, i);
-        for (uint32_t l = i; l < i + L::kCount; ++l) shape.Report(l, SUCCESS);
+        for (uint32_t n = 0; n < groups; ++n, i += L::kCount) {
+            const Group& g = block[n];
+            if (!L::Ordinary(g.det)) {
+                for (uint32_t l = i; l < i + L::kCount; ++l) {
+                    const M element = m[l];
+                    M result = out.Load(l);
+                    const KReturn code = single(element, &result);
+                    out.Store(l, result);
+                    own.Report(l, code);
+                    if (code != SUCCESS) all = FAILURE;
+                }
+                continue;
+            }
+            const Lanes reciprocal = L::One() / g.det;
+            StoreInverse<L>(g.a, g.minors, reciprocal, out, i);
+            for (uint32_t l = i; l < i + L::kCount; ++l) own.Report(l, SUCCESS);
+        }
     }
     *next = i;
     return all;
