@@ -43,7 +43,7 @@ struct FourFloatLanes {
     using Mat = LaneMat4F;
     using Element = KMat4F;
     static constexpr uint32_t kCount = 4;
-    static constexpr bool kHalfRows = false;
+    static constexpr bool kHalfRows = true;
 
     KMATRIX_SSE2_INLINE static LanesF One() { return {_mm_set1_ps(1.0f)}; }
 
@@ -81,6 +81,16 @@ struct FourFloatLanes {
         _mm_storeu_ps(reinterpret_cast<float*>(out.At(i + 1)) + 4 * r, b);
         _mm_storeu_ps(reinterpret_cast<float*>(out.At(i + 2)) + 4 * r, c);
         _mm_storeu_ps(reinterpret_cast<float*>(out.At(i + 3)) + 4 * r, d);
+    }
+    // Columns c, c + 1 of row r of elements i..i+3: one interleaving for each
+    // two elements, eight bytes stored for each.
+    KMATRIX_SSE2_INLINE static void StoreHalfRow(int r, int c, LanesF x0, LanesF x1, Output<KMat4F> out,
+                                                 uint32_t i) {
+        const __m128 low = _mm_unpacklo_ps(x0.v, x1.v), high = _mm_unpackhi_ps(x0.v, x1.v);
+        _mm_storel_pi(reinterpret_cast<__m64*>(reinterpret_cast<float*>(out.At(i + 0)) + 4 * r + c), low);
+        _mm_storeh_pi(reinterpret_cast<__m64*>(reinterpret_cast<float*>(out.At(i + 1)) + 4 * r + c), low);
+        _mm_storel_pi(reinterpret_cast<__m64*>(reinterpret_cast<float*>(out.At(i + 2)) + 4 * r + c), high);
+        _mm_storeh_pi(reinterpret_cast<__m64*>(reinterpret_cast<float*>(out.At(i + 3)) + 4 * r + c), high);
     }
     // FLT_EPSILON < |det| < infinity in every lane, compared as integers: a
     // floating-point compare of a NaN would raise invalid.
