@@ -6,23 +6,25 @@
 // (DeterminantInverseStreamSse2.h, DeterminantInverseStreamAvx.h), so every
 // minor, product and sum is the scalar one in the scalar order.
 //
-// A group of inverses whose determinants are all ordinary (not nearly 0, not
-// infinite, not NaN) is finished in the lanes: the rounded reciprocal, then
-// the adjugate a row (or half a row) at a time, each element scaled and
-// written out before the next row is formed, so that no lane matrix of the
-// result is ever held. A group with any other determinant goes element by element
-// through the single form, each element read before its output is written,
-// so exactly in place still works; the minors and determinants the lanes
-// computed first are the single forms' first steps too, so the flags raised
-// are theirs.
+// The inverse takes a block of groups at a time: first every group's loads,
+// minors and determinant, then every group's inverse. A group whose
+// determinants are all ordinary (not nearly 0, not infinite, not NaN) is
+// finished in the lanes: the rounded reciprocal, then the adjugate a row (or
+// half a row) at a time, each element scaled and written out before the next
+// is formed, so that no lane matrix of the result is ever held. A group with
+// any other determinant goes element by element through the single form,
+// each element read before its output is written, so exactly in place still
+// works (a group's output overlaps only its own input, read in the first
+// pass); the minors and determinants the lanes computed first are the single
+// forms' first steps too, so the flags raised are theirs.
 //
 // A lane set L names its lane type (L::Lanes), its matrix of lanes (L::Mat,
 // element k of each matrix in e[k]), its element type (L::Element) and how
 // many lanes it has (L::kCount); it reads a group's matrices straight from
 // the stream into lanes (L::Load), writes a vector of determinants (L::Store)
-// and a row or half a row of inverses (L::StoreRow, L::StoreHalfRow) to the
-// group's outputs, and tells
-// whether every lane's determinant is ordinary (L::Ordinary), raising no flag.
+// and a row or half a row of inverses (L::StoreRow, or L::StoreHalfRow where
+// L::kHalfRows) to the group's outputs, and tells whether every lane's
+// determinant is ordinary (L::Ordinary), raising no flag.
 #pragma once
 
 #include "operations/DeterminantInverse.h"
@@ -37,7 +39,8 @@
 namespace kmx {
 
 // Groups of inverses whose determinants are formed before any of their
-// inverses: the block stays in the first level of cache (29 vectors a group).
+// inverses, so that the long chains of sums that end in the determinants
+// overlap; the block (29 vectors a group) stays in the first level of cache.
 constexpr uint32_t kGroupsInBlock = 4;
 
 // The whole groups from shape.first; *next is the first element left for the
