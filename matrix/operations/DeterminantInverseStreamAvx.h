@@ -84,8 +84,9 @@ struct EightFloatLanes {
         }
         __m128 low = _mm256_castps256_ps128(x.v), high = _mm256_extractf128_ps(x.v, 1);
         for (uint32_t l = 0; l < 4; ++l) {
-            _mm_store_ss(reinterpret_cast<float*>(out.At(i + l)), low);
-            _mm_store_ss(reinterpret_cast<float*>(out.At(i + 4 + l)), high);
+            const float first = _mm_cvtss_f32(low), second = _mm_cvtss_f32(high);
+            memcpy(out.At(i + l), &first, sizeof first);  // any alignment
+            memcpy(out.At(i + 4 + l), &second, sizeof second);
             low = _mm_shuffle_ps(low, low, _MM_SHUFFLE(0, 3, 2, 1));
             high = _mm_shuffle_ps(high, high, _MM_SHUFFLE(0, 3, 2, 1));
         }
@@ -144,10 +145,8 @@ struct FourDoubleLanes {
             return;
         }
         const __m128d low = _mm256_castpd256_pd128(x.v), high = _mm256_extractf128_pd(x.v, 1);
-        _mm_storel_pd(reinterpret_cast<double*>(out.At(i + 0)), low);
-        _mm_storeh_pd(reinterpret_cast<double*>(out.At(i + 1)), low);
-        _mm_storel_pd(reinterpret_cast<double*>(out.At(i + 2)), high);
-        _mm_storeh_pd(reinterpret_cast<double*>(out.At(i + 3)), high);
+        const double dets[4] = {sse2::Low(low), sse2::High(low), sse2::Low(high), sse2::High(high)};
+        for (uint32_t l = 0; l < 4; ++l) memcpy(out.At(i + l), &dets[l], sizeof dets[l]);  // any alignment
     }
     // Columns c, c + 1 of row r: elements 0 and 2 from the interleaved low
     // lanes, 1 and 3 from the high ones.

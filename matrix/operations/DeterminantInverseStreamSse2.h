@@ -68,7 +68,8 @@ struct FourFloatLanes {
             return;
         }
         for (uint32_t l = 0; l < 4; ++l) {
-            _mm_store_ss(reinterpret_cast<float*>(out.At(i + l)), x.v);
+            const float det = _mm_cvtss_f32(x.v);
+            memcpy(out.At(i + l), &det, sizeof det);  // any alignment
             x.v = _mm_shuffle_ps(x.v, x.v, _MM_SHUFFLE(0, 3, 2, 1));
         }
     }
@@ -123,8 +124,9 @@ struct TwoDoubleLanes {
         }
     }
     KMATRIX_SSE2_INLINE static void Store(LanesD x, Output<double> out, uint32_t i) {
-        _mm_storel_pd(reinterpret_cast<double*>(out.At(i)), x.v);
-        _mm_storeh_pd(reinterpret_cast<double*>(out.At(i + 1)), x.v);
+        const double low = Low(x.v), high = High(x.v);
+        memcpy(out.At(i), &low, sizeof low);  // any alignment
+        memcpy(out.At(i + 1), &high, sizeof high);
     }
     // Columns c, c + 1 of row r of elements i and i + 1.
     KMATRIX_SSE2_INLINE static void StoreHalfRow(int r, int c, LanesD x0, LanesD x1, Output<KMat4D> out, uint32_t i) {
