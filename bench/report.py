@@ -210,7 +210,9 @@ def wine_markdown(context, times, linux, order):
     """The single calls under Wine against the floor and GLM's loops, with the Linux ratio to the floor."""
     lines = [f"**32-bit Windows DLL under Wine, 1,024 inputs** ({context.get('date', '?')}; "
              f"median of {context.get('repetitions', '?')} repetitions; MinGW-w64 host, "
-             "arguments on the stack; peers: GLM compiled for 32-bit Windows)", "",
+             "arguments on the stack"
+             + ("; peers: GLM compiled for 32-bit Windows" if any(who in PEERS for (_, who, _) in times) else "")
+             + ")", "",
              "| operation | library ns | floor ns | x floor | Linux x floor | fastest peer ns | x peer "
              "| same-work peer ns | x same-work |",
              "|---|---:|---:|---:|---:|---|---:|---|---:|"]
@@ -301,8 +303,9 @@ def main():
         text += "\n" + kernel
     if args.wine:
         wine_context, wine_times, wine_order = load(args.wine)
-        text += "\n" + wine_markdown(wine_context, wine_times, times, order or wine_order)
-        wine_streams = wine_stream_markdown(wine_times, order or wine_order)
+        both = sorted(set(order) | set(wine_order), key=interface_order)
+        text += "\n" + wine_markdown(wine_context, wine_times, times, both)
+        wine_streams = wine_stream_markdown(wine_times, both)
         if wine_streams:
             text += "\n" + wine_streams
     if args.markdown:
