@@ -49,9 +49,18 @@
 
 namespace kmx {
 
-// Element i through the single form on its copy, out[i] as it was going in.
+// Element i + l of an input or output, as an offset from element i: one
+// product for a group's addresses.
+template <class View>
+KMATRIX_LANES_INLINE auto AtLane(const View& view, uint32_t i, uint32_t l) {
+    return view.At(i) + static_cast<size_t>(l) * view.stride;
+}
+
+// Element i through the single form on its copy, out[i] as it was going in:
+// out of line, one copy for the rare lanes and the elements short of a
+// group (and, folded as identical code, for the SSE2 and AVX objects).
 template <class O, class M, class Single>
-KMATRIX_LANES_INLINE KReturn SingleOnCopy(Output<O> out, uint32_t i, const M& element, Single single) {
+KMATRIX_APART KReturn SingleOnCopy(Output<O> out, uint32_t i, const M& element, Single single) {
     O result = out.Load(i);
     const KReturn code = single(element, &result);
     out.Store(i, result);

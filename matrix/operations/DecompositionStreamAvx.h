@@ -37,25 +37,32 @@ KMATRIX_AVX_LANES void Transpose4(__m256d a, __m256d b, __m256d c, __m256d d, __
 
 // The tests are quiet where DecompositionStream.h asks: no flag for a quiet
 // NaN. Greater and LessEqual signal, as the scalar comparisons may.
+// The 16 bytes at low in the low half, those at high in the high half.
+KMATRIX_AVX_LANES __m256 Joined(const float* low, const float* high) {
+    return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(low)), _mm_loadu_ps(high), 1);
+}
+
+KMATRIX_AVX_LANES __m256d Joined(const double* low, const double* high) {
+    return _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(low)), _mm_loadu_pd(high), 1);
+}
+
 struct DecompositionLanesF : EightFloatLanes {
     using Mask = LanesF8;  // all ones or all zeros in each lane
 
-    // Row r of elements i to i + 3 and of i + 4 to i + 7 transposed, the two
-    // halves joined: element 4r + c of each in lanes.
+    // Row r of elements i + l and i + 4 + l joined in one register, four such
+    // transposed at once: element 4r + c of each in lanes.
     KMATRIX_AVX_LANES static void ToLanes(Input<KMat4F> m, uint32_t i, LaneMat4F8& lanes) {
         const float* e[8];
-        for (uint32_t l = 0; l < 8; ++l) e[l] = reinterpret_cast<const float*>(m.At(i + l));
+        for (uint32_t l = 0; l < 8; ++l) e[l] = reinterpret_cast<const float*>(AtLane(m, i, l));
         for (int r = 0; r < 4; ++r) {
-            __m128 a = _mm_loadu_ps(e[0] + 4 * r), b = _mm_loadu_ps(e[1] + 4 * r), c = _mm_loadu_ps(e[2] + 4 * r),
-                   d = _mm_loadu_ps(e[3] + 4 * r);
-            __m128 p = _mm_loadu_ps(e[4] + 4 * r), q = _mm_loadu_ps(e[5] + 4 * r), s = _mm_loadu_ps(e[6] + 4 * r),
-                   t = _mm_loadu_ps(e[7] + 4 * r);
-            _MM_TRANSPOSE4_PS(a, b, c, d);
-            _MM_TRANSPOSE4_PS(p, q, s, t);
-            lanes.e[4 * r + 0].v = _mm256_insertf128_ps(_mm256_castps128_ps256(a), p, 1);
-            lanes.e[4 * r + 1].v = _mm256_insertf128_ps(_mm256_castps128_ps256(b), q, 1);
-            lanes.e[4 * r + 2].v = _mm256_insertf128_ps(_mm256_castps128_ps256(c), s, 1);
-            lanes.e[4 * r + 3].v = _mm256_insertf128_ps(_mm256_castps128_ps256(d), t, 1);
+            const __m256 a = Joined(e[0] + 4 * r, e[4] + 4 * r), b = Joined(e[1] + 4 * r, e[5] + 4 * r);
+            const __m256 c = Joined(e[2] + 4 * r, e[6] + 4 * r), d = Joined(e[3] + 4 * r, e[7] + 4 * r);
+            const __m256 ab0 = _mm256_unpacklo_ps(a, b), ab1 = _mm256_unpackhi_ps(a, b);
+            const __m256 cd0 = _mm256_unpacklo_ps(c, d), cd1 = _mm256_unpackhi_ps(c, d);
+            lanes.e[4 * r + 0].v = _mm256_shuffle_ps(ab0, cd0, _MM_SHUFFLE(1, 0, 1, 0));
+            lanes.e[4 * r + 1].v = _mm256_shuffle_ps(ab0, cd0, _MM_SHUFFLE(3, 2, 3, 2));
+            lanes.e[4 * r + 2].v = _mm256_shuffle_ps(ab1, cd1, _MM_SHUFFLE(1, 0, 1, 0));
+            lanes.e[4 * r + 3].v = _mm256_shuffle_ps(ab1, cd1, _MM_SHUFFLE(3, 2, 3, 2));
         }
     }
 
@@ -84,17 +91,21 @@ struct DecompositionLanesF : EightFloatLanes {
     KMATRIX_AVX_LANES static Mask AndNot(Mask a, Mask b) { return {_mm256_andnot_ps(a.v, b.v)}; }
     KMATRIX_AVX_LANES static int Bits(Mask m) { return _mm256_movemask_ps(m.v); }
 
-    // Lane l of x, y, z, w into the four components of element i + l of out.
+    // Lane l of x, y, z, w into the four components of element i + l of out:
+    // both halves transposed at once, element l in the low half and l + 4 in
+    // the high half of one register.
     template <class V>
     KMATRIX_AVX_LANES static void FromLanes(LanesF8 x, LanesF8 y, LanesF8 z, LanesF8 w, Output<V> out, uint32_t i) {
-        __m128 a = _mm256_castps256_ps128(x.v), b = _mm256_castps256_ps128(y.v), c = _mm256_castps256_ps128(z.v),
-               d = _mm256_castps256_ps128(w.v);
-        __m128 p = _mm256_extractf128_ps(x.v, 1), q = _mm256_extractf128_ps(y.v, 1), s = _mm256_extractf128_ps(z.v, 1),
-               t = _mm256_extractf128_ps(w.v, 1);
-        _MM_TRANSPOSE4_PS(a, b, c, d);
-        _MM_TRANSPOSE4_PS(p, q, s, t);
-        const __m128 elements[8] = {a, b, c, d, p, q, s, t};
-        for (uint32_t l = 0; l < 8; ++l) _mm_storeu_ps(reinterpret_cast<float*>(out.At(i + l)), elements[l]);
+        const __m256 xy0 = _mm256_unpacklo_ps(x.v, y.v), xy1 = _mm256_unpackhi_ps(x.v, y.v);
+        const __m256 zw0 = _mm256_unpacklo_ps(z.v, w.v), zw1 = _mm256_unpackhi_ps(z.v, w.v);
+        const __m256 elements[4] = {_mm256_shuffle_ps(xy0, zw0, _MM_SHUFFLE(1, 0, 1, 0)),
+                                    _mm256_shuffle_ps(xy0, zw0, _MM_SHUFFLE(3, 2, 3, 2)),
+                                    _mm256_shuffle_ps(xy1, zw1, _MM_SHUFFLE(1, 0, 1, 0)),
+                                    _mm256_shuffle_ps(xy1, zw1, _MM_SHUFFLE(3, 2, 3, 2))};
+        for (uint32_t l = 0; l < 4; ++l) {
+            _mm_storeu_ps(reinterpret_cast<float*>(AtLane(out, i, l)), _mm256_castps256_ps128(elements[l]));
+            _mm_storeu_ps(reinterpret_cast<float*>(AtLane(out, i, 4 + l)), _mm256_extractf128_ps(elements[l], 1));
+        }
     }
 };
 
@@ -105,22 +116,25 @@ struct DecompositionLanesD {
     using Mask = LanesD4;  // all ones or all zeros in each lane
     static constexpr uint32_t kCount = 4;
 
-    // Row r of elements i to i + 3 transposed: element 4r + c of each in lanes.
+    // Columns 0-1 and 2-3 of row r of elements i and i + 2, and of i + 1 and
+    // i + 3, joined and interleaved: element 4r + c of each in lanes.
     KMATRIX_AVX_LANES static void ToLanes(Input<KMat4D> m, uint32_t i, LaneMat4D4& lanes) {
         const double* e[4];
-        for (uint32_t l = 0; l < 4; ++l) e[l] = reinterpret_cast<const double*>(m.At(i + l));
+        for (uint32_t l = 0; l < 4; ++l) e[l] = reinterpret_cast<const double*>(AtLane(m, i, l));
         for (int r = 0; r < 4; ++r) {
-            __m256d columns[4];
-            Transpose4(_mm256_loadu_pd(e[0] + 4 * r), _mm256_loadu_pd(e[1] + 4 * r), _mm256_loadu_pd(e[2] + 4 * r),
-                       _mm256_loadu_pd(e[3] + 4 * r), columns);
-            for (int c = 0; c < 4; ++c) lanes.e[4 * r + c].v = columns[c];
+            for (int c = 0; c < 4; c += 2) {
+                const __m256d ac = Joined(e[0] + 4 * r + c, e[2] + 4 * r + c);  // a0 a1 c0 c1
+                const __m256d bd = Joined(e[1] + 4 * r + c, e[3] + 4 * r + c);  // b0 b1 d0 d1
+                lanes.e[4 * r + c].v = _mm256_unpacklo_pd(ac, bd);
+                lanes.e[4 * r + c + 1].v = _mm256_unpackhi_pd(ac, bd);
+            }
         }
     }
     template <class V>
     KMATRIX_AVX_LANES static void FromLanes(LanesD4 x, LanesD4 y, LanesD4 z, LanesD4 w, Output<V> out, uint32_t i) {
         __m256d elements[4];
         Transpose4(x.v, y.v, z.v, w.v, elements);
-        for (uint32_t l = 0; l < 4; ++l) _mm256_storeu_pd(reinterpret_cast<double*>(out.At(i + l)), elements[l]);
+        for (uint32_t l = 0; l < 4; ++l) _mm256_storeu_pd(reinterpret_cast<double*>(AtLane(out, i, l)), elements[l]);
     }
 
     KMATRIX_AVX_LANES static LanesD4 Set(double x) { return {_mm256_set1_pd(x)}; }

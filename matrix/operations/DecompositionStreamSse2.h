@@ -31,7 +31,7 @@ struct DecompositionLanesF : FourFloatLanes {
     // Row r of elements i to i + 3 transposed: element 4r + c of each in lanes.
     KMATRIX_SSE2_INLINE static void ToLanes(Input<KMat4F> m, uint32_t i, LaneMat4F& lanes) {
         const float* e[4];
-        for (uint32_t l = 0; l < 4; ++l) e[l] = reinterpret_cast<const float*>(m.At(i + l));
+        for (uint32_t l = 0; l < 4; ++l) e[l] = reinterpret_cast<const float*>(AtLane(m, i, l));
         for (int r = 0; r < 4; ++r) {
             __m128 a = _mm_loadu_ps(e[0] + 4 * r), b = _mm_loadu_ps(e[1] + 4 * r), c = _mm_loadu_ps(e[2] + 4 * r),
                    d = _mm_loadu_ps(e[3] + 4 * r);
@@ -63,9 +63,9 @@ struct DecompositionLanesF : FourFloatLanes {
         __m128 a = x.v, b = y.v, c = z.v, d = w.v;
         _MM_TRANSPOSE4_PS(a, b, c, d);
         _mm_storeu_ps(reinterpret_cast<float*>(out.At(i)), a);
-        _mm_storeu_ps(reinterpret_cast<float*>(out.At(i + 1)), b);
-        _mm_storeu_ps(reinterpret_cast<float*>(out.At(i + 2)), c);
-        _mm_storeu_ps(reinterpret_cast<float*>(out.At(i + 3)), d);
+        _mm_storeu_ps(reinterpret_cast<float*>(AtLane(out, i, 1)), b);
+        _mm_storeu_ps(reinterpret_cast<float*>(AtLane(out, i, 2)), c);
+        _mm_storeu_ps(reinterpret_cast<float*>(AtLane(out, i, 3)), d);
     }
 };
 
@@ -79,7 +79,7 @@ struct DecompositionLanesD {
     // Element k of elements i and i + 1 in the lanes of e[k].
     KMATRIX_SSE2_INLINE static void ToLanes(Input<KMat4D> m, uint32_t i, LaneMat4D& lanes) {
         const double* e0 = reinterpret_cast<const double*>(m.At(i));
-        const double* e1 = reinterpret_cast<const double*>(m.At(i + 1));
+        const double* e1 = reinterpret_cast<const double*>(AtLane(m, i, 1));
         for (int k = 0; k < 16; k += 2) {
             const __m128d a = _mm_loadu_pd(e0 + k), b = _mm_loadu_pd(e1 + k);
             lanes.e[k].v = _mm_unpacklo_pd(a, b);
@@ -89,7 +89,7 @@ struct DecompositionLanesD {
     template <class V>
     KMATRIX_SSE2_INLINE static void FromLanes(LanesD x, LanesD y, LanesD z, LanesD w, Output<V> out, uint32_t i) {
         double* const first = reinterpret_cast<double*>(out.At(i));
-        double* const second = reinterpret_cast<double*>(out.At(i + 1));
+        double* const second = reinterpret_cast<double*>(AtLane(out, i, 1));
         _mm_storeu_pd(first, _mm_unpacklo_pd(x.v, y.v));
         _mm_storeu_pd(first + 2, _mm_unpacklo_pd(z.v, w.v));
         _mm_storeu_pd(second, _mm_unpackhi_pd(x.v, y.v));
