@@ -12,8 +12,7 @@
 //   Streams<Forms>         a path's stream forms: the element-by-element ones,
 //                          with the forms vectorised across elements where
 //                          the path has them (below): the SSE2 path's float
-//                          inverse, four elements to a register; the axis
-//                          lengths and the rotation in both precisions
+//                          inverse, four elements to a register
 #pragma once
 
 #include "object/Paths.h"

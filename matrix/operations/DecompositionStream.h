@@ -16,10 +16,7 @@
 // off-diagonal elements, the tests) are of finite elements of magnitude about
 // 1 and can raise neither invalid, divide-by-zero nor overflow.
 //
-// The lanes read their elements where they lie (a copy first, in 16-byte
-// stores, would stall the 32-byte loads behind it). Rare lanes take the
-// single form whole, on a copy of the element, in order: outputs are written
-// lane by lane, so in place works as element by element.
+// These lanes are rare and take the single form whole:
 //  - a NaN determinant, which any NaN or infinite element makes: which of two
 //    NaNs a step passes on is the compiler's choice in each form;
 //  - for the rotation, an axis of length 0 (every element of the column
@@ -30,7 +27,14 @@
 // With finite elements and lengths not 0, each division's quotient is finite
 // and at most about 1 in magnitude, so t = 1 + trace and the cases' radicands
 // are finite too: case 1 takes t > 1/4, and cases 2 to 4, whose leading
-// diagonal element is the largest, have radicands of at least 5/4.
+// diagonal element is the largest (so at least a third of t - 1), have
+// radicands 1 + 2 lead - (t - 1) of about 5/4 at least.
+//
+// The lanes read their elements where they lie (a copy first, in 16-byte
+// stores, would stall the 32-byte loads behind it). A group with no rare or
+// failing lane stores its results where they go; in any other, the elements
+// are written lane by lane, a rare one through its single form on a copy of
+// its input, so in place works as it does element by element.
 //
 // A lane set L names its lane type (L::Lanes) with + - * /, its matrix of
 // lanes (L::Mat, element k of each matrix in e[k]), its element type
@@ -57,8 +61,7 @@ KMATRIX_LANES_INLINE auto AtLane(const View& view, uint32_t i, uint32_t l) {
 }
 
 // Element i through the single form on its copy, out[i] as it was going in:
-// out of line, one copy for the rare lanes and the elements short of a
-// group (and, folded as identical code, for the SSE2 and AVX objects).
+// out of line, one copy for the rare lanes and the elements short of a group.
 template <class O, class M, class Single>
 KMATRIX_APART KReturn SingleOnCopy(Output<O> out, uint32_t i, const M& element, Single single) {
     O result = out.Load(i);
