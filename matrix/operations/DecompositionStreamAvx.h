@@ -77,10 +77,12 @@ struct DecompositionLanesF : EightFloatLanes {
     KMATRIX_AVX_LANES static LanesF8 FlipSign(Mask m, LanesF8 x) {
         return {_mm256_xor_ps(x.v, _mm256_and_ps(m.v, _mm256_set1_ps(-0.0f)))};
     }
-    // Bitwise: GCC takes a blendv of a mask for a test of the mask's sign, and
+    // In asm: GCC takes _mm256_blendv_ps for a test of the mask's sign, and
     // without AVX2 tests each lane in a general register.
     KMATRIX_AVX_LANES static LanesF8 Select(Mask m, LanesF8 a, LanesF8 b) {
-        return {_mm256_or_ps(_mm256_and_ps(m.v, a.v), _mm256_andnot_ps(m.v, b.v))};
+        __m256 selected;
+        __asm__("vblendvps %3, %1, %2, %0" : "=x"(selected) : "x"(a.v), "x"(b.v), "x"(m.v));
+        return {selected};
     }
     KMATRIX_AVX_LANES static Mask IsNaN(LanesF8 x) { return {_mm256_cmp_ps(x.v, x.v, _CMP_UNORD_Q)}; }
     KMATRIX_AVX_LANES static Mask IsZero(LanesF8 x) { return {_mm256_cmp_ps(x.v, _mm256_setzero_ps(), _CMP_EQ_OQ)}; }
@@ -144,7 +146,9 @@ struct DecompositionLanesD {
         return {_mm256_xor_pd(x.v, _mm256_and_pd(m.v, _mm256_set1_pd(-0.0)))};
     }
     KMATRIX_AVX_LANES static LanesD4 Select(Mask m, LanesD4 a, LanesD4 b) {
-        return {_mm256_or_pd(_mm256_and_pd(m.v, a.v), _mm256_andnot_pd(m.v, b.v))};  // bitwise: as the float Select
+        __m256d selected;  // in asm, as the float Select
+        __asm__("vblendvpd %3, %1, %2, %0" : "=x"(selected) : "x"(a.v), "x"(b.v), "x"(m.v));
+        return {selected};
     }
     KMATRIX_AVX_LANES static Mask IsNaN(LanesD4 x) { return {_mm256_cmp_pd(x.v, x.v, _CMP_UNORD_Q)}; }
     KMATRIX_AVX_LANES static Mask IsZero(LanesD4 x) { return {_mm256_cmp_pd(x.v, _mm256_setzero_pd(), _CMP_EQ_OQ)}; }
