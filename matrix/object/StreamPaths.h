@@ -16,6 +16,8 @@
 #pragma once
 
 #include "object/Paths.h"
+#include "operations/DecompositionStreamAvx.h"
+#include "operations/DecompositionStreamSse2.h"
 #include "operations/DeterminantInverseStreamAvx.h"
 #include "operations/DeterminantInverseStreamSse2.h"
 #include "operations/ProjectionStream.h"
@@ -174,6 +176,21 @@ struct Sse2Streams : ElementStreams<Forms> {
         const KReturn rest = Base::InvertMatrix(s.From(next), out, m);
         return groups == SUCCESS && rest == SUCCESS ? SUCCESS : FAILURE;
     }
+    // The lengths and the rotation, four floats or two doubles to a register;
+    // their rare elements through these single forms, which the AVX object's
+    // are too.
+    template <class M, class Q>
+    static KReturn SingleExtractRotation(const M& x, Q* o) { return Forms().ExtractRotation(x, o); }
+    template <class M, class V>
+    static KReturn SingleExtractScale(const M& x, V* o) { return Forms().ExtractScale(x, o); }
+    template <class Q, class M>
+    KMATRIX_STREAM_FORM KReturn ExtractRotation(const StreamShape& s, Output<Q> out, Input<M> m) {
+        return ExtractRotationsInLanes<sse2::DecompositionLanes<KScalarOf<M>>>(s, out, m, &SingleExtractRotation<M, Q>);
+    }
+    template <class V, class M>
+    KMATRIX_STREAM_FORM KReturn ExtractScale(const StreamShape& s, Output<V> out, Input<M> m) {
+        return ExtractScalesInLanes<sse2::DecompositionLanes<KScalarOf<M>>>(s, out, m, &SingleExtractScale<M, V>);
+    }
     KMATRIX_STREAM_FORM KReturn RotateX(const StreamShape& s, Output<MF> out, Input<MF> m, Input<float> angle)
         { return sse2::RotateAboutStream(Axis::X, s, out, m, angle); }
     KMATRIX_STREAM_FORM KReturn RotateY(const StreamShape& s, Output<MF> out, Input<MF> m, Input<float> angle)
@@ -232,6 +249,17 @@ struct Streams<AvxForms> : Sse2Streams<Sse2Forms> {
             s, out, m, [](const KMat4F& x, KMat4F* o) { return AvxForms().InvertMatrix(x, o); }, &next);
         const KReturn rest = Base::InvertMatrix(s.From(next), out, m);
         return groups == SUCCESS && rest == SUCCESS ? SUCCESS : FAILURE;
+    }
+    // The lengths and the rotation, eight floats or four doubles to a register.
+    template <class Q, class M>
+    KMATRIX_AVX_STREAM_FORM KReturn ExtractRotation(const StreamShape& s, Output<Q> out, Input<M> m) {
+        return ExtractRotationsInLanes<avx::DecompositionLanes<KScalarOf<M>>>(
+            s, out, m, &Base::template SingleExtractRotation<M, Q>);
+    }
+    template <class V, class M>
+    KMATRIX_AVX_STREAM_FORM KReturn ExtractScale(const StreamShape& s, Output<V> out, Input<M> m) {
+        return ExtractScalesInLanes<avx::DecompositionLanes<KScalarOf<M>>>(s, out, m,
+                                                                           &Base::template SingleExtractScale<M, V>);
     }
     KMATRIX_AVX_STREAM_FORM KReturn MultiplyMatrices(const StreamShape& s, Output<KMat4D> out, Input<KMat4D> a,
                                                      Input<KMat4D> b) {
