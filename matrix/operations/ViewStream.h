@@ -70,7 +70,15 @@ struct LookAtDirection {
     Lanes dirFails;
 };
 
-// The groups of a block go through the steps in two passes, each group of a
+// The axes of one group, zero in the lanes that fail, and its eye, zero there
+// too.
+template <class Lanes>
+struct LookAtAxes {
+    LaneVector<Lanes> camRight, camDir, eye;
+    Lanes fails;
+};
+
+// The groups of a block go through the steps in three passes, each group of a
 // pass independent of the others, so that the processor overlaps the long
 // chains of square roots and divisions of several groups.
 constexpr uint32_t kLookAtGroupsPerBlock = 8;
@@ -105,7 +113,8 @@ KMATRIX_LANES_INLINE KReturn LookAtInLanes(const StreamShape& shape, Output<type
             first[g] = {{camDir.x / dirLength, camDir.y / dirLength, camDir.z / dirLength},
                         Selected<L>(dirFails, zero, u), e, dirFails};
         }
-        for (uint32_t g = 0; g < groups; ++g, i += kCount) {
+        LookAtAxes<Lanes> second[kLookAtGroupsPerBlock];
+        for (uint32_t g = 0; g < groups; ++g) {
             const Vec& u = first[g].up;
             Vec camDir = first[g].camDir;
             Vec camRight{u.y * camDir.z - u.z * camDir.y,  // up x camDir
@@ -116,14 +125,18 @@ KMATRIX_LANES_INLINE KReturn LookAtInLanes(const StreamShape& shape, Output<type
             const Lanes fails = L::Or(first[g].dirFails, LengthNearlyZero<L>(rightLength));
             camRight = Selected<L>(fails, zero, camRight);
             rightLength = L::Select(fails, L::One(), rightLength);
-            camRight = {camRight.x / rightLength, camRight.y / rightLength, camRight.z / rightLength};
-            camDir = Selected<L>(fails, zero, camDir);
-
+            second[g] = {{camRight.x / rightLength, camRight.y / rightLength, camRight.z / rightLength},
+                         Selected<L>(fails, zero, camDir), Selected<L>(fails, zero, first[g].eye), fails};
+        }
+        for (uint32_t g = 0; g < groups; ++g, i += kCount) {
+            const Vec& camRight = second[g].camRight;
+            const Vec& camDir = second[g].camDir;
+            const Vec& e = second[g].eye;
+            const Lanes fails = second[g].fails;
             const Vec camUp{camDir.y * camRight.z - camDir.z * camRight.y,  // camDir x camRight
                             camDir.z * camRight.x - camDir.x * camRight.z,
                             camDir.x * camRight.y - camDir.y * camRight.x};
 
-            const Vec e = Selected<L>(fails, zero, first[g].eye);
             const Vec temp{(camRight.x * e.x + camRight.y * e.y) + camRight.z * e.z,
                            (camUp.x * e.x + camUp.y * e.y) + camUp.z * e.z,
                            (camDir.x * e.x + camDir.y * e.y) + camDir.z * e.z};

@@ -47,33 +47,34 @@ struct EightFloatLookAt {
     KMATRIX_AVX_LANES static LanesF8 Or(LanesF8 a, LanesF8 b) { return {_mm256_or_ps(a.v, b.v)}; }
     KMATRIX_AVX_LANES static unsigned Bits(LanesF8 mask) { return static_cast<unsigned>(_mm256_movemask_ps(mask.v)); }
 
-    KMATRIX_AVX_LANES static __m128 Load(const Input<KVec4F>& v, uint32_t i) {
-        return _mm_loadu_ps(reinterpret_cast<const float*>(v.At(i)));
+    // Elements k and k + 4 side by side: (x, y, z, w) of k, then of k + 4.
+    KMATRIX_AVX_LANES static __m256 Pair(const Input<KVec4F>& v, uint32_t k) {
+        const __m128 low = _mm_loadu_ps(reinterpret_cast<const float*>(v.At(k)));
+        return _mm256_insertf128_ps(_mm256_castps128_ps256(low), _mm_loadu_ps(reinterpret_cast<const float*>(v.At(k + 4))), 1);
     }
     KMATRIX_AVX_LANES static LaneVector<LanesF8> ToLanes(const Input<KVec4F>& v, uint32_t i) {
-        __m128 a = Load(v, i), b = Load(v, i + 1), c = Load(v, i + 2), d = Load(v, i + 3);
-        __m128 p = Load(v, i + 4), q = Load(v, i + 5), s = Load(v, i + 6), t = Load(v, i + 7);
-        _MM_TRANSPOSE4_PS(a, b, c, d);
-        _MM_TRANSPOSE4_PS(p, q, s, t);
-        return {{_mm256_insertf128_ps(_mm256_castps128_ps256(a), p, 1)},
-                {_mm256_insertf128_ps(_mm256_castps128_ps256(b), q, 1)},
-                {_mm256_insertf128_ps(_mm256_castps128_ps256(c), s, 1)}};
+        const __m256 p0 = Pair(v, i), p1 = Pair(v, i + 1), p2 = Pair(v, i + 2), p3 = Pair(v, i + 3);
+        const __m256 xy01 = _mm256_unpacklo_ps(p0, p1), xy23 = _mm256_unpacklo_ps(p2, p3);  // x0 x1 y0 y1 | x4 x5 y4 y5
+        const __m256 zw01 = _mm256_unpackhi_ps(p0, p1), zw23 = _mm256_unpackhi_ps(p2, p3);
+        return {{_mm256_shuffle_ps(xy01, xy23, _MM_SHUFFLE(1, 0, 1, 0))},
+                {_mm256_shuffle_ps(xy01, xy23, _MM_SHUFFLE(3, 2, 3, 2))},
+                {_mm256_shuffle_ps(zw01, zw23, _MM_SHUFFLE(1, 0, 1, 0))}};
     }
-    // Row r of elements i + first .. i + first + 3 from the lanes a, b, c, d.
-    KMATRIX_AVX_LANES static void StoreRows(const Output<KMat4F>& out, uint32_t i, int r, __m128 a, __m128 b,
-                                            __m128 c, __m128 d) {
-        _MM_TRANSPOSE4_PS(a, b, c, d);
-        _mm_storeu_ps(reinterpret_cast<float*>(out.At(i)) + 4 * r, a);
-        _mm_storeu_ps(reinterpret_cast<float*>(out.At(i + 1)) + 4 * r, b);
-        _mm_storeu_ps(reinterpret_cast<float*>(out.At(i + 2)) + 4 * r, c);
-        _mm_storeu_ps(reinterpret_cast<float*>(out.At(i + 3)) + 4 * r, d);
-    }
+    // Row r of the eight elements from the lanes a, b, c, d: (a_l, b_l, c_l,
+    // d_l) of element l in the low half of row_l for l < 4, in its high half
+    // for element l + 4.
     KMATRIX_AVX_LANES static void StoreRow(const Output<KMat4F>& out, uint32_t i, int r, __m256 a, __m256 b,
                                            __m256 c, __m256 d) {
-        StoreRows(out, i, r, _mm256_castps256_ps128(a), _mm256_castps256_ps128(b), _mm256_castps256_ps128(c),
-                  _mm256_castps256_ps128(d));
-        StoreRows(out, i + 4, r, _mm256_extractf128_ps(a, 1), _mm256_extractf128_ps(b, 1),
-                  _mm256_extractf128_ps(c, 1), _mm256_extractf128_ps(d, 1));
+        const __m256 ab01 = _mm256_unpacklo_ps(a, b), ab23 = _mm256_unpackhi_ps(a, b);  // a0 b0 a1 b1 | a4 b4 a5 b5
+        const __m256 cd01 = _mm256_unpacklo_ps(c, d), cd23 = _mm256_unpackhi_ps(c, d);
+        const __m256 rows[4] = {_mm256_shuffle_ps(ab01, cd01, _MM_SHUFFLE(1, 0, 1, 0)),
+                                _mm256_shuffle_ps(ab01, cd01, _MM_SHUFFLE(3, 2, 3, 2)),
+                                _mm256_shuffle_ps(ab23, cd23, _MM_SHUFFLE(1, 0, 1, 0)),
+                                _mm256_shuffle_ps(ab23, cd23, _MM_SHUFFLE(3, 2, 3, 2))};
+        for (uint32_t l = 0; l < 4; ++l) {
+            _mm_storeu_ps(reinterpret_cast<float*>(out.At(i + l)) + 4 * r, _mm256_castps256_ps128(rows[l]));
+            _mm_storeu_ps(reinterpret_cast<float*>(out.At(i + l + 4)) + 4 * r, _mm256_extractf128_ps(rows[l], 1));
+        }
     }
     // Element i + l: rows (right.c, up.c, dir.c, 0) for c = x, y, z, then
     // (negated.x, negated.y, negated.z, 1).
@@ -108,30 +109,32 @@ struct FourDoubleLookAt {
     KMATRIX_AVX_LANES static LanesD4 Or(LanesD4 a, LanesD4 b) { return {_mm256_or_pd(a.v, b.v)}; }
     KMATRIX_AVX_LANES static unsigned Bits(LanesD4 mask) { return static_cast<unsigned>(_mm256_movemask_pd(mask.v)); }
 
-    // The 4 x 4 transpose of rows a, b, c, d: lane l of each into row l.
-    KMATRIX_AVX_LANES static void Transpose(__m256d& a, __m256d& b, __m256d& c, __m256d& d) {
-        const __m256d ab02 = _mm256_unpacklo_pd(a, b), ab13 = _mm256_unpackhi_pd(a, b);
-        const __m256d cd02 = _mm256_unpacklo_pd(c, d), cd13 = _mm256_unpackhi_pd(c, d);
-        a = _mm256_permute2f128_pd(ab02, cd02, 0x20);
-        b = _mm256_permute2f128_pd(ab13, cd13, 0x20);
-        c = _mm256_permute2f128_pd(ab02, cd02, 0x31);
-        d = _mm256_permute2f128_pd(ab13, cd13, 0x31);
-    }
-    KMATRIX_AVX_LANES static __m256d Load(const Input<KVec4D>& v, uint32_t i) {
-        return _mm256_loadu_pd(reinterpret_cast<const double*>(v.At(i)));
+    // The halves (x, y) or (z, w) of elements k and k + 2 side by side.
+    KMATRIX_AVX_LANES static __m256d Pair(const Input<KVec4D>& v, uint32_t k, int half) {
+        const __m128d low = _mm_loadu_pd(reinterpret_cast<const double*>(v.At(k)) + 2 * half);
+        return _mm256_insertf128_pd(_mm256_castpd128_pd256(low),
+                                    _mm_loadu_pd(reinterpret_cast<const double*>(v.At(k + 2)) + 2 * half), 1);
     }
     KMATRIX_AVX_LANES static LaneVector<LanesD4> ToLanes(const Input<KVec4D>& v, uint32_t i) {
-        __m256d a = Load(v, i), b = Load(v, i + 1), c = Load(v, i + 2), d = Load(v, i + 3);
-        Transpose(a, b, c, d);
-        return {{a}, {b}, {c}};
+        const __m256d xy02 = Pair(v, i, 0), xy13 = Pair(v, i + 1, 0);  // x0 y0 | x2 y2 and x1 y1 | x3 y3
+        const __m256d zw02 = Pair(v, i, 1), zw13 = Pair(v, i + 1, 1);
+        return {{_mm256_unpacklo_pd(xy02, xy13)}, {_mm256_unpackhi_pd(xy02, xy13)}, {_mm256_unpacklo_pd(zw02, zw13)}};
     }
+    // Row r of the four elements from the lanes a, b, c, d: (a_l, b_l) and
+    // (c_l, d_l) of element l from the halves of the pairs.
     KMATRIX_AVX_LANES static void StoreRow(const Output<KMat4D>& out, uint32_t i, int r, __m256d a, __m256d b,
                                            __m256d c, __m256d d) {
-        Transpose(a, b, c, d);
-        _mm256_storeu_pd(reinterpret_cast<double*>(out.At(i)) + 4 * r, a);
-        _mm256_storeu_pd(reinterpret_cast<double*>(out.At(i + 1)) + 4 * r, b);
-        _mm256_storeu_pd(reinterpret_cast<double*>(out.At(i + 2)) + 4 * r, c);
-        _mm256_storeu_pd(reinterpret_cast<double*>(out.At(i + 3)) + 4 * r, d);
+        const __m256d ab02 = _mm256_unpacklo_pd(a, b), ab13 = _mm256_unpackhi_pd(a, b);  // a0 b0 | a2 b2
+        const __m256d cd02 = _mm256_unpacklo_pd(c, d), cd13 = _mm256_unpackhi_pd(c, d);
+        const auto row = [&](uint32_t l) { return reinterpret_cast<double*>(out.At(i + l)) + 4 * r; };
+        _mm_storeu_pd(row(0), _mm256_castpd256_pd128(ab02));
+        _mm_storeu_pd(row(0) + 2, _mm256_castpd256_pd128(cd02));
+        _mm_storeu_pd(row(1), _mm256_castpd256_pd128(ab13));
+        _mm_storeu_pd(row(1) + 2, _mm256_castpd256_pd128(cd13));
+        _mm_storeu_pd(row(2), _mm256_extractf128_pd(ab02, 1));
+        _mm_storeu_pd(row(2) + 2, _mm256_extractf128_pd(cd02, 1));
+        _mm_storeu_pd(row(3), _mm256_extractf128_pd(ab13, 1));
+        _mm_storeu_pd(row(3) + 2, _mm256_extractf128_pd(cd13, 1));
     }
     KMATRIX_AVX_LANES static void StoreView(const LaneVector<LanesD4>& right, const LaneVector<LanesD4>& up,
                                             const LaneVector<LanesD4>& dir, const LaneVector<LanesD4>& negated,
