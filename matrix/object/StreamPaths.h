@@ -209,6 +209,9 @@ struct Sse2Streams : ElementStreams<Forms> {
     KMATRIX_STREAM_FORM KReturn MakePerspectiveLH(const StreamShape& s, Output<MF> out, Input<float> fovY,
                                                   Input<float> aspect, Input<float> zNear, Input<float> zFar)
         { return sse2::PerspectiveStream(FloatTanStream, s, out, fovY, aspect, zNear, zFar); }
+    KMATRIX_STREAM_FORM KReturn MakePerspectiveLH(const StreamShape& s, Output<KMat4D> out, Input<double> fovY,
+                                                  Input<double> aspect, Input<double> zNear, Input<double> zFar)
+        { return sse2::PerspectiveStream(s, out, fovY, aspect, zNear, zFar); }
     KMATRIX_STREAM_FORM KReturn MakeLookAtLH(const StreamShape& s, Output<KMat4F> out, Input<KVec4F> eye,
                                              Input<KVec4F> target, Input<KVec4F> up)
         { return LookAtLH<sse2::FourFloatLookAt>(s, out, eye, target, up); }

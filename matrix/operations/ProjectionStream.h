@@ -9,8 +9,8 @@
 // (that element takes the single form), is given 1, 1, 0 and 1, which raise
 // no flag: the single form raises none for a failing element.
 //
-// In any floating-point environment but the default every element takes the
-// single form.
+// In any floating-point environment but the default every float element
+// takes the single form.
 #pragma once
 
 #include "simd/Sse2.h"
@@ -92,6 +92,33 @@ KMATRIX_STREAM_BODY KReturn PerspectiveStream(TanKernel kernel, const StreamShap
             shape.Report(i, code);
             if (code != SUCCESS) all = FAILURE;
         }
+    }
+    return all;
+}
+
+// Double: element by element, each tangent from the C runtime as the single
+// form takes it, only for an element whose aspect passes (a failing element
+// is left untouched), and the matrix written as the rows of its four
+// quotients. (The single form's zero matrix first, then its four quotients,
+// copied whole in the loop, became a string copy: a stream slower than its
+// single call.)
+KMATRIX_STREAM_BODY KReturn PerspectiveStream(const StreamShape& shape, Output<KMat4D> out, Input<double> fovY,
+                                              Input<double> aspect, Input<double> zNear, Input<double> zFar) {
+    const bool direct = InPlaceOf(out);
+    KReturn all = SUCCESS;
+    for (uint32_t i = shape.first; i < shape.count; ++i) {
+        const double f = fovY[i], a = aspect[i], nearZ = zNear[i], farZ = zFar[i];
+        if (NearlyEqual(a, 0.0)) {
+            shape.Report(i, FAILURE);
+            all = FAILURE;
+            continue;
+        }
+        const double yScale = 1 / Tan(f / 2);
+        const double e0 = yScale / a, e10 = farZ / (farZ - nearZ), e14 = ((-nearZ) * farZ) / (farZ - nearZ);
+        const __m128d o = _mm_setzero_pd();
+        StoreElement(out, direct, i,
+                     RowsD{{_mm_set_sd(e0), o, _mm_setr_pd(0, yScale), o, o, _mm_setr_pd(e10, 1), o, _mm_set_sd(e14)}});
+        shape.Report(i, SUCCESS);
     }
     return all;
 }
