@@ -191,18 +191,19 @@ KMATRIX_SSE2_INLINE __m128 Select(__m128 mask, __m128 a, __m128 b) {
 }
 
 // Four elements to a register, one to a lane, each lane performing UnitAxis
-// and MakeAxisAngleRotation's steps (Rotations.h); ok: the lanes whose axis
-// passes. A lane whose axis fails computes on (0, 0, 0) from its length on,
-// and its length is taken as 1, so that it raises nothing the scalar form
-// does not; the length and its tests are formed in every lane, where the
-// scalar form forms them only for an axis not of length 1, and raise nothing
-// there.
-struct AxisAngleLanes {
-    __m128 e0, e1, e2, e4, e5, e6, e8, e9, e10;
-    int ok;
+// and MakeAxisAngleRotation's steps (Rotations.h). A lane whose axis fails
+// computes on (0, 0, 0) from its length on, and its length is taken as 1, so
+// that it raises nothing the scalar form does not; the length and its tests
+// are formed in every lane, where the scalar form forms them only for an
+// axis not of length 1, and raise nothing there.
+//
+// The first step: the unit axis (ax, ay, az), and in passes the lanes whose
+// axis passes.
+struct UnitAxisLanes {
+    __m128 ax, ay, az, passes;
 };
 
-KMATRIX_SSE2_INLINE AxisAngleLanes AxisAngleFour(__m128 x, __m128 y, __m128 z, __m128 sa, __m128 ca) {
+KMATRIX_SSE2_INLINE UnitAxisLanes UnitAxisFour(__m128 x, __m128 y, __m128 z) {
     const __m128 one = _mm_set1_ps(1.0f);
     const __m128 sq = _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(y, y)), _mm_mul_ps(z, z));
     const __m128 unit = NearlyEqualLanes(sq, one);
@@ -213,20 +214,29 @@ KMATRIX_SSE2_INLINE AxisAngleLanes AxisAngleFour(__m128 x, __m128 y, __m128 z, _
     const __m128 inv = _mm_div_ps(one, Select(passes, len, one));
     const __m128 ux0 = Select(unit, x, _mm_mul_ps(x, inv)), uy0 = Select(unit, y, _mm_mul_ps(y, inv));
     const __m128 uz0 = Select(unit, z, _mm_mul_ps(z, inv));
-    const __m128 ax = _mm_and_ps(passes, ux0), ay = _mm_and_ps(passes, uy0), az = _mm_and_ps(passes, uz0);
+    return {_mm_and_ps(passes, ux0), _mm_and_ps(passes, uy0), _mm_and_ps(passes, uz0), passes};
+}
 
-    const __m128 u = _mm_sub_ps(one, ca);
+// The second: the rotation's nine elements from the unit axis and the
+// angle's sine and cosine.
+struct AxisAngleLanes {
+    __m128 e0, e1, e2, e4, e5, e6, e8, e9, e10;
+};
+
+KMATRIX_SSE2_INLINE AxisAngleLanes AxisAngleFour(__m128 ax, __m128 ay, __m128 az, __m128 sa, __m128 ca) {
+    const __m128 u = _mm_sub_ps(_mm_set1_ps(1.0f), ca);
     const __m128 ux = _mm_mul_ps(u, ax), uy = _mm_mul_ps(u, ay), uz = _mm_mul_ps(u, az);
     const __m128 uxy = _mm_mul_ps(ux, ay), uxz = _mm_mul_ps(ux, az), uyz = _mm_mul_ps(uy, az);
     const __m128 xs = _mm_mul_ps(sa, ax), ys = _mm_mul_ps(sa, ay), zs = _mm_mul_ps(sa, az);
     return {_mm_add_ps(_mm_mul_ps(ux, ax), ca), _mm_add_ps(uxy, zs), _mm_sub_ps(uxz, ys),
             _mm_sub_ps(uxy, zs), _mm_add_ps(_mm_mul_ps(uy, ay), ca), _mm_add_ps(uyz, xs),
-            _mm_add_ps(uxz, ys), _mm_sub_ps(uyz, xs), _mm_add_ps(_mm_mul_ps(uz, az), ca),
-            _mm_movemask_ps(passes)};
+            _mm_add_ps(uxz, ys), _mm_sub_ps(uyz, xs), _mm_add_ps(_mm_mul_ps(uz, az), ca)};
 }
 
 // An element whose angle is not finite takes the single form whole (its
-// lane computes on the axis (1, 0, 0) and the angle 0).
+// lane computes on the axis (1, 0, 0) and the angle 0). The two steps each
+// go over the block's groups in a pass of their own, so that the processor
+// overlaps the square roots and divisions of several groups.
 KMATRIX_STREAM_BODY KReturn AxisAngleStream(SinCosKernel kernel, const StreamShape& shape, Output<KMat4F> out,
                                             Input<KVec4F> axis, Input<float> angle) {
     const auto single = [](const KVec4F& v, float a, KMat4F* o) { return MakeAxisAngleRotation(v, a, o); };
@@ -247,6 +257,14 @@ KMATRIX_STREAM_BODY KReturn AxisAngleStream(SinCosKernel kernel, const StreamSha
         }
         kernel(angles, s, c, n);
         for (uint32_t j = n; j % 4 != 0; ++j) x[j] = 1.0f, y[j] = 0.0f, z[j] = 0.0f, s[j] = 0.0f, c[j] = 1.0f;
+        int ok[kAngleBlock / 4];
+        for (uint32_t j = 0; j < n; j += 4) {  // the unit axes, over the inputs
+            const UnitAxisLanes unit = UnitAxisFour(_mm_load_ps(x + j), _mm_load_ps(y + j), _mm_load_ps(z + j));
+            _mm_store_ps(x + j, unit.ax);
+            _mm_store_ps(y + j, unit.ay);
+            _mm_store_ps(z + j, unit.az);
+            ok[j / 4] = _mm_movemask_ps(unit.passes);
+        }
         for (uint32_t j = 0; j < n; j += 4) {
             AxisAngleLanes m = AxisAngleFour(_mm_load_ps(x + j), _mm_load_ps(y + j), _mm_load_ps(z + j),
                                              _mm_load_ps(s + j), _mm_load_ps(c + j));
@@ -266,7 +284,7 @@ KMATRIX_STREAM_BODY KReturn AxisAngleStream(SinCosKernel kernel, const StreamSha
                     KMat4F element = out.Load(i);
                     code = single(axis[i], angle[i], &element);
                     out.Store(i, element);
-                } else if (m.ok & (1 << lane)) {
+                } else if (ok[j / 4] & (1 << lane)) {
                     StoreElement(out, direct, i, rows[lane]);
                     code = SUCCESS;
                 }
