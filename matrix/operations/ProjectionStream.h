@@ -8,9 +8,8 @@
 // A lane whose element fails its aspect test, or whose fovY is not finite
 // (that element takes the single form), is given 1, 1, 0 and 1, which raise
 // no flag: the single form raises none for a failing element.
-//
-// In any floating-point environment but the default every float element
-// takes the single form.
+// (RotationsStream.h says why the kernel's lanes need no test of the
+// environment of their own.)
 #pragma once
 
 #include "simd/Sse2.h"
@@ -52,7 +51,6 @@ KMATRIX_STREAM_BODY KReturn PerspectiveStream(TanKernel kernel, const StreamShap
     const auto single = [](float f, float a, float n, float z, KMat4F* o) {
         return MakePerspectiveLH<float>(f, a, n, z, o);
     };
-    if (!DefaultEnvironment()) return EachElement(shape, single, out, fovY, aspect, zNear, zFar);
     enum Kind : unsigned char { kComputed, kFails, kSingle };
     const bool direct = InPlaceOf(out);
     KReturn all = SUCCESS;

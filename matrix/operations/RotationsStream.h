@@ -7,8 +7,13 @@
 // forms give the same bits, so every element gets its single form's bits,
 // and the flags its single form raises.
 //
-// In any floating-point environment but the default, where the kernel's
-// forms are not held to one another, every element takes its single form.
+// The object's stream call has switched to the default environment, the
+// one the kernel's forms are held to one another in (object/
+// StreamArguments.h), and kept the host's exception masks: since every lane
+// raises what its element's single form raises, and nothing else of the
+// contract's flags, a host that unmasks invalid, divide-by-zero or overflow
+// traps in a stream exactly when an element would trap in its single form
+// (tests/hardening/TrapTest.cpp).
 #pragma once
 
 #include "simd/Sse2.h"
@@ -97,11 +102,10 @@ KMATRIX_SSE2_INLINE void StoreElement(Output<M> out, bool direct, uint32_t i, co
 }
 
 // out = m x Rotation for every element; rotated(m, sc, out) is the path's
-// factor and product, single(m, angle, out) its single form.
-template <class Rotated, class Single>
+// factor and product.
+template <class Rotated>
 KMATRIX_SSE2_INLINE KReturn RotateAboutStream(SinCosKernel kernel, const StreamShape& shape, Output<KMat4F> out,
-                                              Input<KMat4F> m, Input<float> angle, Rotated rotated, Single single) {
-    if (!DefaultEnvironment()) return EachElement(shape, single, out, m, angle);
+                                              Input<KMat4F> m, Input<float> angle, Rotated rotated) {
     const bool direct = InPlaceOf(out) && InPlaceOf(m);
     SinCosBlock block;
     for (uint32_t first = shape.first; first < shape.count; first += kAngleBlock) {
@@ -125,8 +129,7 @@ KMATRIX_STREAM_BODY KReturn RotateAboutStream(Axis axis, const StreamShape& shap
                                               Input<KMat4F> m, Input<float> angle) {
     return RotateAboutStream(
         FloatSinCosStream, shape, out, m, angle,
-        [axis](const KMat4F& x, __m128 sc, KMat4F* o) { Store(o, Product(Load(x), AxisRotationRows(axis, sc))); },
-        [axis](const KMat4F& x, float a, KMat4F* o) { return RotateAbout<float>(axis, x, a, o); });
+        [axis](const KMat4F& x, __m128 sc, KMat4F* o) { Store(o, Product(Load(x), AxisRotationRows(axis, sc))); });
 }
 
 // The single form's rows for three finite angles (sines finite), its rare
@@ -134,7 +137,6 @@ KMATRIX_STREAM_BODY KReturn RotateAboutStream(Axis axis, const StreamShape& shap
 KMATRIX_STREAM_BODY KReturn YawPitchRollStream(SinCosKernel kernel, const StreamShape& shape, Output<KMat4F> out,
                                                Input<float> yaw, Input<float> pitch, Input<float> roll) {
     const auto single = [](float y, float p, float r, KMat4F* o) { return MakeYawPitchRoll<float>(y, p, r, o); };
-    if (!DefaultEnvironment()) return EachElement(shape, single, out, yaw, pitch, roll);
     const bool direct = InPlaceOf(out);
     SinCosBlock y, p, r;
     for (uint32_t first = shape.first; first < shape.count; first += kAngleBlock) {
@@ -154,20 +156,6 @@ KMATRIX_STREAM_BODY KReturn YawPitchRollStream(SinCosKernel kernel, const Stream
         }
     }
     return SUCCESS;
-}
-
-// Double: element by element through the single form's rows, its test of
-// the environment made once for the stream (an MXCSR read waits for the
-// arithmetic before it), which leaves the test of the angles.
-KMATRIX_STREAM_BODY KReturn YawPitchRollStream(const StreamShape& shape, Output<KMat4D> out, Input<double> yaw,
-                                               Input<double> pitch, Input<double> roll) {
-    const auto single = [](double y, double p, double r, KMat4D* o) { return MakeYawPitchRoll<double>(y, p, r, o); };
-    if (!DefaultEnvironment()) return EachElement(shape, single, out, yaw, pitch, roll);
-    return EachElement(shape, [](double y, double p, double r, KMat4D* o) {
-        const bool finite = std::isfinite(y) && std::isfinite(p) && std::isfinite(r);
-        if (finite && YawPitchRollRows(y, p, r, o)) return SUCCESS;
-        return MakeYawPitchRoll<double>(y, p, r, o);  // its rare path
-    }, out, yaw, pitch, roll);
 }
 
 // NearlyEqual (numeric/Tolerance.h) in each lane, with the same comparisons,
@@ -240,7 +228,6 @@ KMATRIX_SSE2_INLINE AxisAngleLanes AxisAngleFour(__m128 ax, __m128 ay, __m128 az
 KMATRIX_STREAM_BODY KReturn AxisAngleStream(SinCosKernel kernel, const StreamShape& shape, Output<KMat4F> out,
                                             Input<KVec4F> axis, Input<float> angle) {
     const auto single = [](const KVec4F& v, float a, KMat4F* o) { return MakeAxisAngleRotation(v, a, o); };
-    if (!DefaultEnvironment()) return EachElement(shape, single, out, axis, angle);
     const bool direct = InPlaceOf(out);
     KReturn all = SUCCESS;
     for (uint32_t first = shape.first; first < shape.count; first += kAngleBlock) {
@@ -305,26 +292,16 @@ namespace avx {
 // objects rather than lambdas, whose bodies could not be compiled for AVX,
 // and not forced inline, which the SSE2 loop they are handed to would refuse:
 // the stream form's flatten inlines them.
-// Outside the default environment, the single forms' own leaves.
 struct RotatedByAxis {
     Axis axis;
     inline KMATRIX_AVX_TARGET void operator()(const KMat4F& m, __m128 sc, KMat4F* out) const {
         RotatedRows(axis, m, sc, out);
     }
-    inline KMATRIX_AVX_TARGET KReturn operator()(const KMat4F& m, float angle, KMat4F* out) const {
-        switch (axis) {
-            case Axis::X: return RotateAbout<Axis::X>(m, angle, out);
-            case Axis::Y: return RotateAbout<Axis::Y>(m, angle, out);
-            case Axis::Z: break;
-        }
-        return RotateAbout<Axis::Z>(m, angle, out);
-    }
 };
 
 KMATRIX_STREAM_BODY KMATRIX_AVX_TARGET KReturn RotateAboutStream(
     Axis axis, const StreamShape& shape, Output<KMat4F> out, Input<KMat4F> m, Input<float> angle) {
-    return sse2::RotateAboutStream(FloatSinCosStreamAvx, shape, out, m, angle, RotatedByAxis{axis},
-                                   RotatedByAxis{axis});
+    return sse2::RotateAboutStream(FloatSinCosStreamAvx, shape, out, m, angle, RotatedByAxis{axis});
 }
 
 }  // namespace avx
