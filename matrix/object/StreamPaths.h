@@ -200,6 +200,9 @@ struct Sse2Streams : ElementStreams<Forms> {
     KMATRIX_STREAM_FORM KReturn MakeYawPitchRoll(const StreamShape& s, Output<MF> out, Input<float> yaw,
                                                  Input<float> pitch, Input<float> roll)
         { return sse2::YawPitchRollStream(FloatSinCosStream, s, out, yaw, pitch, roll); }
+    KMATRIX_STREAM_FORM KReturn MakeYawPitchRoll(const StreamShape& s, Output<KMat4D> out, Input<double> yaw,
+                                                 Input<double> pitch, Input<double> roll)
+        { return sse2::YawPitchRollStream(s, out, yaw, pitch, roll); }
     KMATRIX_STREAM_FORM KReturn MakeAxisAngleRotation(const StreamShape& s, Output<MF> out, Input<KVec4F> axis,
                                                       Input<float> angle)
         { return sse2::AxisAngleStream(FloatSinCosStream, s, out, axis, angle); }

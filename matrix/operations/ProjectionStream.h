@@ -104,19 +104,29 @@ KMATRIX_STREAM_BODY KReturn PerspectiveStream(const StreamShape& shape, Output<K
                                               Input<double> aspect, Input<double> zNear, Input<double> zFar) {
     const bool direct = InPlaceOf(out);
     KReturn all = SUCCESS;
-    for (uint32_t i = shape.first; i < shape.count; ++i) {
-        const double f = fovY[i], a = aspect[i], nearZ = zNear[i], farZ = zFar[i];
-        if (NearlyEqual(a, 0.0)) {
-            shape.Report(i, FAILURE);
-            all = FAILURE;
-            continue;
+    for (uint32_t first = shape.first; first < shape.count; first += kAngleBlock) {
+        const uint32_t n = BlockFrom(shape, first);
+        double halfTan[kAngleBlock];
+        bool fails[kAngleBlock];
+        for (uint32_t j = 0; j < n; ++j) {
+            fails[j] = NearlyEqual(aspect[first + j], 0.0);
+            halfTan[j] = fails[j] ? 1.0 : Tan(fovY[first + j] / 2);
         }
-        const double yScale = 1 / Tan(f / 2);
-        const double e0 = yScale / a, e10 = farZ / (farZ - nearZ), e14 = ((-nearZ) * farZ) / (farZ - nearZ);
-        const __m128d o = _mm_setzero_pd();
-        StoreElement(out, direct, i,
-                     RowsD{{_mm_set_sd(e0), o, _mm_setr_pd(0, yScale), o, o, _mm_setr_pd(e10, 1), o, _mm_set_sd(e14)}});
-        shape.Report(i, SUCCESS);
+        for (uint32_t j = 0; j < n; ++j) {
+            const uint32_t i = first + j;
+            if (fails[j]) {
+                shape.Report(i, FAILURE);
+                all = FAILURE;
+                continue;
+            }
+            const double a = aspect[i], nearZ = zNear[i], farZ = zFar[i];
+            const double yScale = 1 / halfTan[j];
+            const double e0 = yScale / a, e10 = farZ / (farZ - nearZ), e14 = ((-nearZ) * farZ) / (farZ - nearZ);
+            const __m128d o = _mm_setzero_pd();
+            StoreElement(out, direct, i,
+                         RowsD{{_mm_set_sd(e0), o, _mm_setr_pd(0, yScale), o, o, _mm_setr_pd(e10, 1), o, _mm_set_sd(e14)}});
+            shape.Report(i, SUCCESS);
+        }
     }
     return all;
 }
