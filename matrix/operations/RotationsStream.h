@@ -59,6 +59,14 @@ using SinCosKernel = void (*)(const float*, float*, float*, uint32_t) noexcept;
 #  define KMATRIX_STREAM_BODY inline
 #endif
 
+// Whether every element of a lies where its type may be referred to (the
+// pointer and the stride multiples of its alignment): then an element is read
+// or written where it lies, otherwise through a copy.
+template <template <class> class View, class T>
+KMATRIX_SSE2_INLINE bool InPlaceOf(const View<T>& a) {
+    return ((reinterpret_cast<uintptr_t>(a.first) | a.stride) % alignof(T)) == 0;
+}
+
 // The kernel's sine and cosine of elements [first, first + n) of angle. With
 // onlyFinite, an angle that is not finite enters as 0, so that the kernel
 // raises nothing for it: its element takes the single form, which may not
@@ -68,6 +76,12 @@ struct SinCosBlock {
 
     KMATRIX_SSE2_INLINE void Of(SinCosKernel kernel, Input<float> angle, uint32_t first, uint32_t n,
                                 bool onlyFinite = false) {
+        // Side by side and aligned for floats: the kernel reads them where
+        // they lie (the block's outputs are written after; none is an angle).
+        if (!onlyFinite && angle.stride == sizeof(float) && InPlaceOf(angle)) {
+            kernel(reinterpret_cast<const float*>(angle.At(first)), s, c, n);
+            return;
+        }
         float angles[kAngleBlock];
         const uint32_t distinct = angle.stride == 0 ? 1 : n;  // a broadcast angle once
         for (uint32_t j = 0; j < distinct; ++j) {
@@ -80,14 +94,6 @@ struct SinCosBlock {
     // (s, c, +0, +0), as FloatSinCosLanes gives them.
     KMATRIX_SSE2_INLINE __m128 Lanes(uint32_t j) const { return _mm_setr_ps(s[j], c[j], 0.0f, 0.0f); }
 };
-
-// Whether every element of a lies where its type may be referred to (the
-// pointer and the stride multiples of its alignment): then an element is read
-// or written where it lies, otherwise through a copy.
-template <template <class> class View, class T>
-KMATRIX_SSE2_INLINE bool InPlaceOf(const View<T>& a) {
-    return ((reinterpret_cast<uintptr_t>(a.first) | a.stride) % alignof(T)) == 0;
-}
 
 // Element i of out gets rows.
 template <class M, class Rows>
