@@ -36,16 +36,16 @@ struct LaneVector {
     Lanes x, y, z;
 };
 
-// The look-at's length test, NearlyEqual(length, 0) with the single-precision
-// thresholds in both precisions (kLookAtIsNearlyZero), in each lane with the
-// scalar test's comparisons: every lane forms both, where the scalar test
-// stops at the first that holds, which raises nothing more for a lane that
-// is not NaN.
 template <class L>
 KMATRIX_LANES_INLINE typename L::Lanes MagnitudeLanes(typename L::Lanes x) {  // Magnitude: x > 0 ? x : -x
     return L::Select(L::Greater(x, L::Zero()), x, L::Negated(x));
 }
 
+// The look-at's length test, NearlyEqual(length, 0) with the single-precision
+// thresholds in both precisions (kLookAtIsNearlyZero), in each lane with the
+// scalar test's comparisons: every lane forms both, where the scalar test
+// stops at the first that holds, which raises nothing more for a lane that
+// is not NaN.
 template <class L>
 KMATRIX_LANES_INLINE typename L::Lanes LengthNearlyZero(typename L::Lanes length) {
     using Lanes = typename L::Lanes;
