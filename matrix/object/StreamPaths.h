@@ -23,6 +23,8 @@
 #include "operations/ProjectionStream.h"
 #include "operations/RotationsStream.h"
 #include "operations/StreamElements.h"
+#include "operations/ViewStreamAvx.h"
+#include "operations/ViewStreamSse2.h"
 
 namespace kmx {
 namespace {
@@ -162,12 +164,27 @@ struct Sse2Streams : ElementStreams<Forms> {
     using Base = ElementStreams<Forms>;
     using Base::InvertMatrix;
     using Base::MakeAxisAngleRotation;
+    using Base::MakeLookAtLH;
     using Base::MakePerspectiveLH;
     using Base::MakeYawPitchRoll;
     using Base::RotateX;
     using Base::RotateY;
     using Base::RotateZ;
     using MF = KMat4F;
+
+    // The look-at, four float or two double elements to a register
+    // (operations/ViewStream.h); the elements short of a group element by
+    // element.
+    template <class L, class M, class V>
+    KMATRIX_SSE2_INLINE static KReturn LookAtLH(const StreamShape& s, Output<M> out, Input<V> eye, Input<V> target,
+                                                Input<V> up) {
+        uint32_t next = s.first;
+        const KReturn groups = LookAtInLanes<L>(
+            s, out, eye, target, up,
+            [](const V& e, const V& t, const V& u, M* o) { return Forms().MakeLookAtLH(e, t, u, o); }, &next);
+        const KReturn rest = Base::MakeLookAtLH(s.From(next), out, eye, target, up);
+        return groups == SUCCESS && rest == SUCCESS ? SUCCESS : FAILURE;
+    }
 
     KMATRIX_STREAM_FORM KReturn InvertMatrix(const StreamShape& s, Output<KMat4F> out, Input<KMat4F> m) {
         uint32_t next = s.first;
@@ -209,6 +226,15 @@ struct Sse2Streams : ElementStreams<Forms> {
     KMATRIX_STREAM_FORM KReturn MakePerspectiveLH(const StreamShape& s, Output<MF> out, Input<float> fovY,
                                                   Input<float> aspect, Input<float> zNear, Input<float> zFar)
         { return sse2::PerspectiveStream(FloatTanStream, s, out, fovY, aspect, zNear, zFar); }
+    KMATRIX_STREAM_FORM KReturn MakePerspectiveLH(const StreamShape& s, Output<KMat4D> out, Input<double> fovY,
+                                                  Input<double> aspect, Input<double> zNear, Input<double> zFar)
+        { return sse2::PerspectiveStream(s, out, fovY, aspect, zNear, zFar); }
+    KMATRIX_STREAM_FORM KReturn MakeLookAtLH(const StreamShape& s, Output<KMat4F> out, Input<KVec4F> eye,
+                                             Input<KVec4F> target, Input<KVec4F> up)
+        { return LookAtLH<sse2::FourFloatLookAt>(s, out, eye, target, up); }
+    KMATRIX_STREAM_FORM KReturn MakeLookAtLH(const StreamShape& s, Output<KMat4D> out, Input<KVec4D> eye,
+                                             Input<KVec4D> target, Input<KVec4D> up)
+        { return LookAtLH<sse2::TwoDoubleLookAt>(s, out, eye, target, up); }
 };
 
 template <>
@@ -233,6 +259,7 @@ struct Streams<AvxForms> : Sse2Streams<Sse2Forms> {
     using Base::ApplyTranslation;
     using Base::InvertMatrix;
     using Base::MakeAxisAngleRotation;
+    using Base::MakeLookAtLH;
     using Base::MakePerspectiveLH;
     using Base::MakeYawPitchRoll;
     using Base::MultiplyMatrices;
@@ -310,6 +337,15 @@ struct Streams<AvxForms> : Sse2Streams<Sse2Forms> {
     KMATRIX_STREAM_FORM KReturn MakePerspectiveLH(const StreamShape& s, Output<KMat4F> out, Input<float> fovY,
                                                   Input<float> aspect, Input<float> zNear, Input<float> zFar)
         { return sse2::PerspectiveStream(FloatTanStreamAvx, s, out, fovY, aspect, zNear, zFar); }
+    // The look-at, eight float or four double elements to a register; a
+    // group's failing elements and the elements short of a group take the
+    // SSE2 path's forms (the AVX object's look-at is the SSE2 one).
+    KMATRIX_AVX_STREAM_FORM KReturn MakeLookAtLH(const StreamShape& s, Output<KMat4F> out, Input<KVec4F> eye,
+                                                 Input<KVec4F> target, Input<KVec4F> up)
+        { return LookAtLH<avx::EightFloatLookAt>(s, out, eye, target, up); }
+    KMATRIX_AVX_STREAM_FORM KReturn MakeLookAtLH(const StreamShape& s, Output<KMat4D> out, Input<KVec4D> eye,
+                                                 Input<KVec4D> target, Input<KVec4D> up)
+        { return LookAtLH<avx::FourDoubleLookAt>(s, out, eye, target, up); }
 };
 #endif
 
