@@ -5,11 +5,9 @@
 // Eigen doing the same work.
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
-#include <random>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -35,29 +33,6 @@ std::vector<Entry>& Entries() {
 }
 
 namespace {
-
-// Ordinary, well-scaled numbers: a transform-like matrix (a dominant
-// diagonal, so it is invertible), unit quaternions, scalars in [0.25, 2.25].
-template <class T>
-void Fill(Pool<T>& p, size_t n, std::mt19937_64& rng) {
-    std::uniform_real_distribution<T> u(T{-1}, T{1});
-    p.mat.resize(n);
-    p.vec.resize(n);
-    p.quat.resize(n);
-    p.scalar.resize(n);
-    for (size_t i = 0; i < n; ++i) {
-        for (int k = 0; k < 16; ++k) p.mat[i].e[k] = u(rng) + (k % 5 == 0 ? T{3} : T{0});
-        p.vec[i] = {u(rng), u(rng), u(rng), u(rng)};
-        T x = u(rng), y = u(rng), z = u(rng), w = u(rng);
-        const T len = std::sqrt(x * x + y * y + z * z + w * w) + T{1e-3};
-        p.quat[i] = {x / len, y / len, z / len, w / len};
-        p.scalar[i] = u(rng) + T{1.25};
-    }
-    p.outMat.assign(n, {});
-    p.outVec.assign(n, {});
-    p.outQuat.assign(n, {});
-    p.outScalar.assign(n, T{});
-}
 
 template <class M>
 struct Member;
@@ -124,9 +99,7 @@ KX::MATH::KMatrix* Load(const char* path) {
 
 int main(int argc, char** argv) {
     using namespace kbench;
-    std::mt19937_64 rng(20240611);
-    Fill(SharedPools().f, kPoolSize, rng);
-    Fill(SharedPools().d, kPoolSize, rng);
+    FillPools(kLarge);
 
     // KMATRIX_LIBRARY times another build of the library (the dev preset's, say).
     const char* other = std::getenv("KMATRIX_LIBRARY");

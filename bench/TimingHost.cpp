@@ -1,10 +1,12 @@
 // The timing host for the Windows build: every operation of KMatrix_DLL.dll
 // called as a host calls it (the DLL loaded at run time, a virtual call, the
 // arguments by value, on the stack in the 32-bit ABI), beside the call floor
-// built the same way. Google Benchmark is not at hand for MinGW, so this is
-// a small loop of its own; under Wine the 32-bit code runs natively, so the
-// times are real. The stream forms are timed too, one call for the whole
-// working set (the JSON's figure is per call; bench/report.py divides).
+// built the same way, and GLM's inline loops compiled for 32-bit Windows
+// with the project's options (TimingHostGlm.cpp). Google Benchmark is not at
+// hand for MinGW, so this is a small loop of its own; under Wine the 32-bit
+// code runs natively, so the times are real. The stream forms are timed too,
+// one call for the whole working set (the JSON's figure is per call;
+// bench/report.py divides).
 //
 //   kmatrix_timing.exe out.json [repetitions]
 //
@@ -14,11 +16,10 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <random>
+#include <functional>
 #include <string>
 #include <tuple>
 #include <type_traits>
@@ -26,78 +27,20 @@
 #include <vector>
 
 #include "EveryOperation.h"
+#include "Inputs.h"
 #include "KMatrix.h"
 #include "KMatrixLoader.h"
 #include "KMatrixPrecision.h"
 #include "KMatrixProcessor.h"
 #include "KMatrixStream.h"
+#include "TimingHost.h"
 
-namespace {
+namespace kbench {
 
-using namespace KX::MATH;
-using KX::KReturn;
-
-constexpr size_t kInputs = 1024;  // cache-resident, as the Linux table's first set
-// The stream rows' k-th operand starts k * kSpread elements into its pool,
-// which holds that many more for each of up to four operands.
-constexpr size_t kSpread = 4;
-constexpr size_t kPoolInputs = kInputs + 3 * kSpread;
-
-// The same kind of inputs as the Linux benchmark: a transform-like matrix
-// with a dominant diagonal, unit quaternions, scalars in [0.25, 2.25].
-template <class T>
-struct Pool {
-    using Mat = typename KPrecision<T>::Mat;
-    using Vec = typename KPrecision<T>::Vec;
-    using Quat = typename KPrecision<T>::Quat;
-    std::vector<Mat> mat, outMat;
-    std::vector<Vec> vec, outVec;
-    std::vector<Quat> quat, outQuat;
-    std::vector<T> scalar, outScalar;
-
-    explicit Pool(std::mt19937& rng) {
-        std::uniform_real_distribution<T> u(T{-1}, T{1});
-        mat.resize(kPoolInputs);
-        vec.resize(kPoolInputs);
-        quat.resize(kPoolInputs);
-        scalar.resize(kPoolInputs);
-        for (size_t i = 0; i < kPoolInputs; ++i) {
-            for (int k = 0; k < 16; ++k) mat[i].e[k] = u(rng) + (k % 5 == 0 ? T{3} : T{0});
-            vec[i] = {u(rng), u(rng), u(rng), u(rng)};
-            T x = u(rng), y = u(rng), z = u(rng), w = u(rng);
-            const T len = std::sqrt(x * x + y * y + z * z + w * w) + T{1e-3};
-            quat[i] = {x / len, y / len, z / len, w / len};
-            scalar[i] = u(rng) + T{1.25};
-        }
-        outMat.resize(kInputs);
-        outVec.resize(kInputs);
-        outQuat.resize(kInputs);
-        outScalar.resize(kInputs);
-    }
-    const Mat& In(size_t i, Mat*) const { return mat[i]; }
-    const Vec& In(size_t i, Vec*) const { return vec[i]; }
-    const Quat& In(size_t i, Quat*) const { return quat[i]; }
-    const T& In(size_t i, T*) const { return scalar[i]; }
-    Mat* Out(Mat*) { return outMat.data(); }
-    Vec* Out(Vec*) { return outVec.data(); }
-    Quat* Out(Quat*) { return outQuat.data(); }
-    T* Out(T*) { return outScalar.data(); }
-};
-
-Pool<float>* poolF;
-Pool<double>* poolD;
-Pool<float>& PoolOf(float) { return *poolF; }
-Pool<double>& PoolOf(double) { return *poolD; }
-
-template <class M> struct Member;
-template <class... P>
-struct Member<KReturn (KMatrix::*)(P...) noexcept> {
-    using Params = std::tuple<P...>;
-    static constexpr size_t kArgs = sizeof...(P) - 1;
-    using Out = std::remove_pointer_t<std::tuple_element_t<kArgs, Params>>;
-};
-
-inline size_t Operand(size_t i, size_t p) { return (i + p * (kInputs / 4)) & (kInputs - 1); }
+Pools& SharedPools() {
+    static Pools pools;
+    return pools;
+}
 
 double Seconds() {
     static const double period = [] {
@@ -110,6 +53,23 @@ double Seconds() {
     return static_cast<double>(t.QuadPart) * period;
 }
 
+}  // namespace kbench
+
+namespace {
+
+using namespace kbench;
+using KX::KReturn;
+
+constexpr size_t kInputs = kSmall;  // cache-resident, as the Linux table's first set
+
+template <class M> struct Member;
+template <class... P>
+struct Member<KReturn (KMatrix::*)(P...) noexcept> {
+    using Params = std::tuple<P...>;
+    static constexpr size_t kArgs = sizeof...(P) - 1;
+    using Out = std::remove_pointer_t<std::tuple_element_t<kArgs, Params>>;
+};
+
 volatile int sink;
 
 // `iterations` calls of F on object, walking the working set; ns per call.
@@ -118,14 +78,14 @@ double TimeCalls(KMatrix* object, long iterations, std::index_sequence<I...>) {
     using M = Member<decltype(F)>;
     using Out = typename M::Out;
     using T = KScalarOf<Out>;
-    auto& pool = PoolOf(T{});
+    Pool<T>& pool = SharedPools().Of(T{});
     Out* out = pool.Out(static_cast<Out*>(nullptr));
     int codes = 0;
     size_t i = 0;
     const double start = Seconds();
     for (long k = 0; k < iterations; ++k) {
         codes += (object->*F)(
-            pool.In(Operand(i, I),
+            pool.In(Operand(i, I, kInputs),
                     static_cast<std::decay_t<std::tuple_element_t<I, typename M::Params>>*>(nullptr))...,
             out + i);
         i = (i + 1) & (kInputs - 1);
@@ -150,10 +110,10 @@ double TimeStream(KMatrixStream* stream, long calls, std::index_sequence<I...>) 
     using M = Member<decltype(F)>;
     using Out = typename M::Out;
     using T = KScalarOf<Out>;
-    auto& pool = PoolOf(T{});
+    Pool<T>& pool = SharedPools().Of(T{});
     Out* out = pool.Out(static_cast<Out*>(nullptr));
     const auto arguments = std::tuple_cat(std::make_tuple(
-        &pool.In(I * kSpread, static_cast<std::decay_t<std::tuple_element_t<I, typename M::Params>>*>(nullptr)),
+        &pool.In(I * kOperandSpread, static_cast<std::decay_t<std::tuple_element_t<I, typename M::Params>>*>(nullptr)),
         static_cast<uint32_t>(sizeof(std::decay_t<std::tuple_element_t<I, typename M::Params>>)))...);
     int codes = 0;
     const double start = Seconds();
@@ -182,36 +142,46 @@ struct Contender {
 
 int repetitions = 7;
 
-// Library, floor and stream take turns, repetition by repetition, so that a
-// slow moment of a shared machine falls on all three.
+// One contender of one operation: time(steps) runs that many steps (calls,
+// or a peer's elements) and gives the ns of one.
+struct Timed {
+    std::string who;
+    std::function<double(long)> time;
+    long steps, mostSteps;
+};
+
+// Twice the steps until one run takes about 20 ms.
+void Calibrate(Timed& t) {
+    while (t.time(t.steps) * static_cast<double>(t.steps) <= 2e7 && t.steps <= t.mostSteps) t.steps *= 2;
+}
+
+// Library, floor, stream and the peers' loops take turns, repetition by
+// repetition, so that a slow moment of a shared machine falls on all of them.
 template <auto F, auto S>
 void Time(const std::string& op, const Contender (&contenders)[2], KMatrixStream* stream,
-          std::vector<Result>& results) {
+          const std::vector<PeerLoop>& peers, std::vector<Result>& results) {
     constexpr auto seq = std::make_index_sequence<Member<decltype(F)>::kArgs>{};
-    long iterations = 1 << 12;
-    for (;;) {  // about 20 ms per repetition
-        const double ns = TimeCalls<F>(contenders[0].object, iterations, seq);
-        if (ns * static_cast<double>(iterations) > 2e7 || iterations > (1L << 26)) break;
-        iterations *= 2;
+    std::vector<Timed> timed;
+    for (const Contender& c : contenders)
+        timed.push_back({c.who, [object = c.object](long steps) { return TimeCalls<F>(object, steps, seq); },
+                         1L << 12, 1L << 26});
+    timed.push_back({"stream", [stream](long calls) { return TimeStream<F, S>(stream, calls, seq); },
+                     1L << 4, 1L << 20});
+    for (const PeerLoop& peer : peers)
+        if (peer.op == op) timed.push_back({peer.who, peer.nsPerStep, 1L << 12, 1L << 26});
+    for (Timed& t : timed) Calibrate(t);
+    std::vector<std::vector<double>> times(timed.size());
+    for (int r = 0; r < repetitions; ++r)
+        for (size_t c = 0; c < timed.size(); ++c) times[c].push_back(timed[c].time(timed[c].steps));
+    for (size_t c = 0; c < timed.size(); ++c) {
+        const double median = Median(times[c]);
+        results.push_back({op, timed[c].who, median});
+        if (timed[c].who == "stream")
+            std::printf("%-24s %-20s %8.2f ns per element\n", op.c_str(), "stream",
+                        median / static_cast<double>(kInputs));
+        else
+            std::printf("%-24s %-20s %8.2f ns\n", op.c_str(), timed[c].who.c_str(), median);
     }
-    long calls = 1 << 4;
-    for (;;) {
-        const double ns = TimeStream<F, S>(stream, calls, seq);
-        if (ns * static_cast<double>(calls) > 2e7 || calls > (1L << 20)) break;
-        calls *= 2;
-    }
-    std::vector<double> times[3];
-    for (int r = 0; r < repetitions; ++r) {
-        for (int c = 0; c < 2; ++c) times[c].push_back(TimeCalls<F>(contenders[c].object, iterations, seq));
-        times[2].push_back(TimeStream<F, S>(stream, calls, seq));
-    }
-    for (int c = 0; c < 2; ++c) {
-        results.push_back({op, contenders[c].who, Median(times[c])});
-        std::printf("%-24s %-8s %8.2f ns\n", op.c_str(), contenders[c].who, results.back().median);
-    }
-    results.push_back({op, "stream", Median(times[2])});
-    std::printf("%-24s %-8s %8.2f ns per element\n", op.c_str(), "stream",
-                results.back().median / static_cast<double>(kInputs));
 }
 
 // The DLL and its object stay for the whole run.
@@ -227,14 +197,15 @@ KMatrix* Load(const char* dll) {
 
 }  // namespace
 
-// Times every operation of a precision on both contenders, and its stream
-// form.
+// Times every operation of a precision on both contenders, its stream form
+// and the peers' loops.
 struct Timer {
     const Contender (&contenders)[2];
     KMatrixStream* stream;
+    const std::vector<PeerLoop>& peers;
     std::vector<Result>& results;
     template <auto F, auto S>
-    void Visit(const std::string& op) const { Time<F, S>(op, contenders, stream, results); }
+    void Visit(const std::string& op) const { Time<F, S>(op, contenders, stream, peers, results); }
 };
 
 int main(int argc, char** argv) {
@@ -243,11 +214,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (argc > 2) repetitions = std::max(1, std::atoi(argv[2]));
-    std::mt19937 rng(20240611);
-    Pool<float> f(rng);
-    Pool<double> d(rng);
-    poolF = &f;
-    poolD = &d;
+    FillPools(kInputs);
+    std::vector<PeerLoop> peers;
+    AddGlmLoops("glm", peers);
+    AddGlmSimdLoops("glm-simd", peers);
 
     // Which object the DLL's factory constructs here (the same test it makes).
     const char* object = KX::MATH::FactoryChoosesAvx() ? "AVX" : "SSE2";
@@ -258,8 +228,8 @@ int main(int argc, char** argv) {
     if (c[0].object->QueryInterfaceById(KX::kIdMatrixStream, &stream) != KX::SUCCESS) return 2;
     KMatrixStream* const streamInterface = static_cast<KMatrixStream*>(stream);
     std::vector<Result> r;
-    kbench::ForEachStreamOperation<float>(Timer{c, streamInterface, r});
-    kbench::ForEachStreamOperation<double>(Timer{c, streamInterface, r});
+    ForEachStreamOperation<float>(Timer{c, streamInterface, peers, r});
+    ForEachStreamOperation<double>(Timer{c, streamInterface, peers, r});
 
     std::FILE* json = std::fopen(argv[1], "wb");
     if (!json) {

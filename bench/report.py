@@ -18,8 +18,10 @@ stand beside the fastest peer. The targets of the benchmark are checked at
 1,024 inputs.
 
 --wine adds the 32-bit Windows DLL timed under Wine by bench/TimingHost.cpp
-(library and call floor only: no peers there), beside the Linux ratio to the
-floor.
+(library, call floor, stream forms and GLM's loops compiled for 32-bit
+Windows, plain and with intrinsics; a JSON from before the GLM loops shows
+"-" for the peer), beside the Linux ratio to the floor, with the stream
+forms' targets checked against the single call and the fastest GLM loop.
 
 The stream rows ("stream", and "copy", a plain copy of the same bytes) time
 one call for all n elements; they are shown per element, against the single
@@ -159,17 +161,18 @@ def stream_bounds(op):
     return single, peer
 
 
-def stream_markdown(times, order, sizes):
-    """The stream forms per element against the single call, the peers and the copy."""
+def stream_markdown(times, order, sizes, title="Stream forms, {n:,} elements, per element"):
+    """The stream forms per element against the single call, the peers and, where timed, the copy."""
     if not any(who == "stream" for (_, who, _) in times):
         return ""
     lines = []
     for n in sizes:
-        lines.append(f"**Stream forms, {n:,} elements, per element**")
+        with_copy = any(who == "copy" and size == n for (_, who, size) in times)
+        lines.append(f"**{title.format(n=n)}**")
         lines.append("")
-        lines.append("| operation | stream ns | single call ns | x single | fastest peer ns | x peer | copy ns "
-                     "| x copy | targets |")
-        lines.append("|---|---:|---:|---:|---|---:|---:|---:|---|")
+        lines.append("| operation | stream ns | single call ns | x single | fastest peer ns | x peer "
+                     + ("| copy ns | x copy " if with_copy else "") + "| targets |")
+        lines.append("|---|---:|---:|---:|---|---:|" + ("---:|---:|" if with_copy else "") + "---|")
         for op in order:
             stream, single = times.get((op, "stream", n)), times.get((op, "library", n))
             if stream is None or single is None:
@@ -189,43 +192,38 @@ def stream_markdown(times, order, sizes):
                 verdicts.append(f"{'met' if stream <= STREAM_COPY * copy else 'MISSED'} (<= {STREAM_COPY} x copy)")
             peer = f"{best[0]:.2f} ({best[1]})" if best else "-"
             xp = f"{stream / best[0]:.2f}" if best else "-"
-            cp = f"{copy:.2f}" if copy else "-"
-            xc = f"{stream / copy:.2f}" if copy else "-"
-            lines.append(f"| {op} | {stream:.2f} | {single:.1f} | {stream / single:.2f} | {peer} | {xp} | {cp} "
-                         f"| {xc} | {'; '.join(verdicts)} |")
+            cells = [op, f"{stream:.2f}", f"{single:.1f}", f"{stream / single:.2f}", peer, xp]
+            if with_copy:
+                cells += [f"{copy:.2f}" if copy else "-", f"{stream / copy:.2f}" if copy else "-"]
+            cells.append("; ".join(verdicts))
+            lines.append("| " + " | ".join(cells) + " |")
         lines.append("")
     return "\n".join(lines)
 
 
 def wine_stream_markdown(times, order):
-    if not any(who == "stream" for (_, who, _) in times):
-        return ""
-    lines = ["**32-bit Windows DLL under Wine: stream forms, 1,024 elements, per element**", "",
-             "| operation | stream ns | single call ns | x single | target |", "|---|---:|---:|---:|---|"]
-    for op in order:
-        stream, single = times.get((op, "stream", 1024)), times.get((op, "library", 1024))
-        if stream is None or single is None:
-            continue
-        bound = stream_bounds(op)[0]
-        lines.append(f"| {op} | {stream:.2f} | {single:.1f} | {stream / single:.2f} "
-                     f"| {'met' if stream <= bound * single else 'MISSED'} (<= {bound} x single) |")
-    lines.append("")
-    return "\n".join(lines)
+    return stream_markdown(times, order, [1024],
+                           "32-bit Windows DLL under Wine: stream forms, {n:,} elements, per element")
 
 
 def wine_markdown(context, times, linux, order):
+    """The single calls under Wine against the floor and GLM's loops, with the Linux ratio to the floor."""
     lines = [f"**32-bit Windows DLL under Wine, 1,024 inputs** ({context.get('date', '?')}; "
              f"median of {context.get('repetitions', '?')} repetitions; MinGW-w64 host, "
-             "arguments on the stack)", "",
-             "| operation | library ns | floor ns | x floor | Linux x floor |",
-             "|---|---:|---:|---:|---:|"]
-    for op in order:
-        lib, floor = times.get((op, "library", 1024)), times.get((op, "floor", 1024))
-        if lib is None or floor is None:
-            continue
+             "arguments on the stack"
+             + ("; peers: GLM compiled for 32-bit Windows" if any(who in PEERS for (_, who, _) in times) else "")
+             + ")", "",
+             "| operation | library ns | floor ns | x floor | Linux x floor | fastest peer ns | x peer "
+             "| same-work peer ns | x same-work |",
+             "|---|---:|---:|---:|---:|---|---:|---|---:|"]
+    for op, lib, floor, rf, best, rp, _, same, rs, _ in rows(times, order, 1024):
         ll, lf = linux.get((op, "library", 1024)), linux.get((op, "floor", 1024))
         lx = f"{ll / lf:.2f}" if ll and lf else "-"
-        lines.append(f"| {op} | {lib:.1f} | {floor:.1f} | {lib / floor:.2f} | {lx} |")
+        peer = f"{best[0]:.1f} ({best[1]})" if best else "-"
+        xp = f"{rp:.2f}" if rp is not None else "-"
+        sw = f"{same[0]:.1f} ({same[1]})" if same else "-"
+        xs = f"{rs:.2f}" if rs is not None else "-"
+        lines.append(f"| {op} | {lib:.1f} | {floor:.1f} | {rf:.2f} | {lx} | {peer} | {xp} | {sw} | {xs} |")
     lines.append("")
     return "\n".join(lines)
 
@@ -305,8 +303,9 @@ def main():
         text += "\n" + kernel
     if args.wine:
         wine_context, wine_times, wine_order = load(args.wine)
-        text += "\n" + wine_markdown(wine_context, wine_times, times, order or wine_order)
-        wine_streams = wine_stream_markdown(wine_times, order or wine_order)
+        both = sorted(set(order) | set(wine_order), key=interface_order)
+        text += "\n" + wine_markdown(wine_context, wine_times, times, both)
+        wine_streams = wine_stream_markdown(wine_times, both)
         if wine_streams:
             text += "\n" + wine_streams
     if args.markdown:

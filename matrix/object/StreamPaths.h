@@ -17,11 +17,15 @@
 #pragma once
 
 #include "object/Paths.h"
+#include "operations/DecompositionStreamAvx.h"
+#include "operations/DecompositionStreamSse2.h"
 #include "operations/DeterminantInverseStreamAvx.h"
 #include "operations/DeterminantInverseStreamSse2.h"
 #include "operations/ProjectionStream.h"
 #include "operations/RotationsStream.h"
 #include "operations/StreamElements.h"
+#include "operations/ViewStreamAvx.h"
+#include "operations/ViewStreamSse2.h"
 
 namespace kmx {
 namespace {
@@ -162,6 +166,7 @@ struct Sse2Streams : ElementStreams<Forms> {
     using Base::ComputeDeterminant;
     using Base::InvertMatrix;
     using Base::MakeAxisAngleRotation;
+    using Base::MakeLookAtLH;
     using Base::MakePerspectiveLH;
     using Base::MakeYawPitchRoll;
     using Base::RotateX;
@@ -179,6 +184,20 @@ struct Sse2Streams : ElementStreams<Forms> {
         DeterminantsInLanes<sse2::TwoDoubleLanes>(s, out, m, &next);
         return Base::ComputeDeterminant(s.From(next), out, m);
     }
+    // The look-at, four float or two double elements to a register
+    // (operations/ViewStream.h); the elements short of a group element by
+    // element.
+    template <class L, class M, class V>
+    KMATRIX_SSE2_INLINE static KReturn LookAtLH(const StreamShape& s, Output<M> out, Input<V> eye, Input<V> target,
+                                                Input<V> up) {
+        uint32_t next = s.first;
+        const KReturn groups = LookAtInLanes<L>(
+            s, out, eye, target, up,
+            [](const V& e, const V& t, const V& u, M* o) { return Forms().MakeLookAtLH(e, t, u, o); }, &next);
+        const KReturn rest = Base::MakeLookAtLH(s.From(next), out, eye, target, up);
+        return groups == SUCCESS && rest == SUCCESS ? SUCCESS : FAILURE;
+    }
+
     KMATRIX_STREAM_FORM KReturn InvertMatrix(const StreamShape& s, Output<KMat4F> out, Input<KMat4F> m) {
         uint32_t next = s.first;
         const KReturn groups = InvertMatricesInLanes<sse2::FourFloatLanes>(
@@ -192,6 +211,21 @@ struct Sse2Streams : ElementStreams<Forms> {
             s, out, m, [](const KMat4D& x, KMat4D* o) { return Forms().InvertMatrix(x, o); }, &next);
         const KReturn rest = Base::InvertMatrix(s.From(next), out, m);
         return groups == SUCCESS && rest == SUCCESS ? SUCCESS : FAILURE;
+    }
+    // The lengths and the rotation, four floats or two doubles to a register;
+    // their rare elements through these single forms, which the AVX object's
+    // are too.
+    template <class M, class Q>
+    static KReturn SingleExtractRotation(const M& x, Q* o) { return Forms().ExtractRotation(x, o); }
+    template <class M, class V>
+    static KReturn SingleExtractScale(const M& x, V* o) { return Forms().ExtractScale(x, o); }
+    template <class Q, class M>
+    KMATRIX_STREAM_FORM KReturn ExtractRotation(const StreamShape& s, Output<Q> out, Input<M> m) {
+        return ExtractRotationsInLanes<sse2::DecompositionLanes<KScalarOf<M>>>(s, out, m, &SingleExtractRotation<M, Q>);
+    }
+    template <class V, class M>
+    KMATRIX_STREAM_FORM KReturn ExtractScale(const StreamShape& s, Output<V> out, Input<M> m) {
+        return ExtractScalesInLanes<sse2::DecompositionLanes<KScalarOf<M>>>(s, out, m, &SingleExtractScale<M, V>);
     }
     KMATRIX_STREAM_FORM KReturn RotateX(const StreamShape& s, Output<MF> out, Input<MF> m, Input<float> angle)
         { return sse2::RotateAboutStream(Axis::X, s, out, m, angle); }
@@ -211,6 +245,15 @@ struct Sse2Streams : ElementStreams<Forms> {
     KMATRIX_STREAM_FORM KReturn MakePerspectiveLH(const StreamShape& s, Output<MF> out, Input<float> fovY,
                                                   Input<float> aspect, Input<float> zNear, Input<float> zFar)
         { return sse2::PerspectiveStream(FloatTanStream, s, out, fovY, aspect, zNear, zFar); }
+    KMATRIX_STREAM_FORM KReturn MakePerspectiveLH(const StreamShape& s, Output<KMat4D> out, Input<double> fovY,
+                                                  Input<double> aspect, Input<double> zNear, Input<double> zFar)
+        { return sse2::PerspectiveStream(s, out, fovY, aspect, zNear, zFar); }
+    KMATRIX_STREAM_FORM KReturn MakeLookAtLH(const StreamShape& s, Output<KMat4F> out, Input<KVec4F> eye,
+                                             Input<KVec4F> target, Input<KVec4F> up)
+        { return LookAtLH<sse2::FourFloatLookAt>(s, out, eye, target, up); }
+    KMATRIX_STREAM_FORM KReturn MakeLookAtLH(const StreamShape& s, Output<KMat4D> out, Input<KVec4D> eye,
+                                             Input<KVec4D> target, Input<KVec4D> up)
+        { return LookAtLH<sse2::TwoDoubleLookAt>(s, out, eye, target, up); }
 };
 
 template <>
@@ -236,6 +279,7 @@ struct Streams<AvxForms> : Sse2Streams<Sse2Forms> {
     using Base::ComputeDeterminant;
     using Base::InvertMatrix;
     using Base::MakeAxisAngleRotation;
+    using Base::MakeLookAtLH;
     using Base::MakePerspectiveLH;
     using Base::MakeYawPitchRoll;
     using Base::MultiplyMatrices;
@@ -268,6 +312,17 @@ struct Streams<AvxForms> : Sse2Streams<Sse2Forms> {
             s, out, m, [](const KMat4D& x, KMat4D* o) { return AvxForms().InvertMatrix(x, o); }, &next);
         const KReturn rest = Base::InvertMatrix(s.From(next), out, m);
         return groups == SUCCESS && rest == SUCCESS ? SUCCESS : FAILURE;
+    }
+    // The lengths and the rotation, eight floats or four doubles to a register.
+    template <class Q, class M>
+    KMATRIX_AVX_STREAM_FORM KReturn ExtractRotation(const StreamShape& s, Output<Q> out, Input<M> m) {
+        return ExtractRotationsInLanes<avx::DecompositionLanes<KScalarOf<M>>>(
+            s, out, m, &Base::template SingleExtractRotation<M, Q>);
+    }
+    template <class V, class M>
+    KMATRIX_AVX_STREAM_FORM KReturn ExtractScale(const StreamShape& s, Output<V> out, Input<M> m) {
+        return ExtractScalesInLanes<avx::DecompositionLanes<KScalarOf<M>>>(s, out, m,
+                                                                           &Base::template SingleExtractScale<M, V>);
     }
     KMATRIX_AVX_STREAM_FORM KReturn MultiplyMatrices(const StreamShape& s, Output<KMat4D> out, Input<KMat4D> a,
                                                      Input<KMat4D> b) {
@@ -318,6 +373,15 @@ struct Streams<AvxForms> : Sse2Streams<Sse2Forms> {
     KMATRIX_STREAM_FORM KReturn MakePerspectiveLH(const StreamShape& s, Output<KMat4F> out, Input<float> fovY,
                                                   Input<float> aspect, Input<float> zNear, Input<float> zFar)
         { return sse2::PerspectiveStream(FloatTanStreamAvx, s, out, fovY, aspect, zNear, zFar); }
+    // The look-at, eight float or four double elements to a register; a
+    // group's failing elements and the elements short of a group take the
+    // SSE2 path's forms (the AVX object's look-at is the SSE2 one).
+    KMATRIX_AVX_STREAM_FORM KReturn MakeLookAtLH(const StreamShape& s, Output<KMat4F> out, Input<KVec4F> eye,
+                                                 Input<KVec4F> target, Input<KVec4F> up)
+        { return LookAtLH<avx::EightFloatLookAt>(s, out, eye, target, up); }
+    KMATRIX_AVX_STREAM_FORM KReturn MakeLookAtLH(const StreamShape& s, Output<KMat4D> out, Input<KVec4D> eye,
+                                                 Input<KVec4D> target, Input<KVec4D> up)
+        { return LookAtLH<avx::FourDoubleLookAt>(s, out, eye, target, up); }
 };
 #endif
 

@@ -8,9 +8,8 @@
 // A lane whose element fails its aspect test, or whose fovY is not finite
 // (that element takes the single form), is given 1, 1, 0 and 1, which raise
 // no flag: the single form raises none for a failing element.
-//
-// In any floating-point environment but the default every element takes the
-// single form.
+// (RotationsStream.h says why the kernel's lanes need no test of the
+// environment of their own.)
 #pragma once
 
 #include "simd/Sse2.h"
@@ -52,7 +51,6 @@ KMATRIX_STREAM_BODY KReturn PerspectiveStream(TanKernel kernel, const StreamShap
     const auto single = [](float f, float a, float n, float z, KMat4F* o) {
         return MakePerspectiveLH<float>(f, a, n, z, o);
     };
-    if (!DefaultEnvironment()) return EachElement(shape, single, out, fovY, aspect, zNear, zFar);
     enum Kind : unsigned char { kComputed, kFails, kSingle };
     const bool direct = InPlaceOf(out);
     KReturn all = SUCCESS;
@@ -91,6 +89,43 @@ KMATRIX_STREAM_BODY KReturn PerspectiveStream(TanKernel kernel, const StreamShap
             }
             shape.Report(i, code);
             if (code != SUCCESS) all = FAILURE;
+        }
+    }
+    return all;
+}
+
+// Double: element by element, each tangent from the C runtime as the single
+// form takes it, only for an element whose aspect passes (a failing element
+// is left untouched), and the matrix written as the rows of its four
+// quotients. (The single form's zero matrix first, then its four quotients,
+// copied whole in the loop, became a string copy: a stream slower than its
+// single call.)
+KMATRIX_STREAM_BODY KReturn PerspectiveStream(const StreamShape& shape, Output<KMat4D> out, Input<double> fovY,
+                                              Input<double> aspect, Input<double> zNear, Input<double> zFar) {
+    const bool direct = InPlaceOf(out);
+    KReturn all = SUCCESS;
+    for (uint32_t first = shape.first; first < shape.count; first += kAngleBlock) {
+        const uint32_t n = BlockFrom(shape, first);
+        double halfTan[kAngleBlock];
+        bool fails[kAngleBlock];
+        for (uint32_t j = 0; j < n; ++j) {
+            fails[j] = NearlyEqual(aspect[first + j], 0.0);
+            halfTan[j] = fails[j] ? 1.0 : Tan(fovY[first + j] / 2);
+        }
+        for (uint32_t j = 0; j < n; ++j) {
+            const uint32_t i = first + j;
+            if (fails[j]) {
+                shape.Report(i, FAILURE);
+                all = FAILURE;
+                continue;
+            }
+            const double a = aspect[i], nearZ = zNear[i], farZ = zFar[i];
+            const double yScale = 1 / halfTan[j];
+            const double e0 = yScale / a, e10 = farZ / (farZ - nearZ), e14 = ((-nearZ) * farZ) / (farZ - nearZ);
+            const __m128d o = _mm_setzero_pd();
+            StoreElement(out, direct, i,
+                         RowsD{{_mm_set_sd(e0), o, _mm_setr_pd(0, yScale), o, o, _mm_setr_pd(e10, 1), o, _mm_set_sd(e14)}});
+            shape.Report(i, SUCCESS);
         }
     }
     return all;

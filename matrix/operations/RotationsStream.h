@@ -7,8 +7,13 @@
 // forms give the same bits, so every element gets its single form's bits,
 // and the flags its single form raises.
 //
-// In any floating-point environment but the default, where the kernel's
-// forms are not held to one another, every element takes its single form.
+// The object's stream call has switched to the default environment, the
+// one the kernel's forms are held to one another in (object/
+// StreamArguments.h), and kept the host's exception masks: since every lane
+// raises what its element's single form raises, and nothing else of the
+// contract's flags, a host that unmasks invalid, divide-by-zero or overflow
+// traps in a stream exactly when an element would trap in its single form
+// (tests/hardening/TrapTest.cpp).
 #pragma once
 
 #include "simd/Sse2.h"
@@ -54,6 +59,14 @@ using SinCosKernel = void (*)(const float*, float*, float*, uint32_t) noexcept;
 #  define KMATRIX_STREAM_BODY inline
 #endif
 
+// Whether every element of a lies where its type may be referred to (the
+// pointer and the stride multiples of its alignment): then an element is read
+// or written where it lies, otherwise through a copy.
+template <template <class> class View, class T>
+KMATRIX_SSE2_INLINE bool InPlaceOf(const View<T>& a) {
+    return ((reinterpret_cast<uintptr_t>(a.first) | a.stride) % alignof(T)) == 0;
+}
+
 // The kernel's sine and cosine of elements [first, first + n) of angle. With
 // onlyFinite, an angle that is not finite enters as 0, so that the kernel
 // raises nothing for it: its element takes the single form, which may not
@@ -63,6 +76,12 @@ struct SinCosBlock {
 
     KMATRIX_SSE2_INLINE void Of(SinCosKernel kernel, Input<float> angle, uint32_t first, uint32_t n,
                                 bool onlyFinite = false) {
+        // Side by side and aligned for floats: the kernel reads them where
+        // they lie (the block's outputs are written after; none is an angle).
+        if (!onlyFinite && angle.stride == sizeof(float) && InPlaceOf(angle)) {
+            kernel(reinterpret_cast<const float*>(angle.At(first)), s, c, n);
+            return;
+        }
         float angles[kAngleBlock];
         const uint32_t distinct = angle.stride == 0 ? 1 : n;  // a broadcast angle once
         for (uint32_t j = 0; j < distinct; ++j) {
@@ -75,14 +94,6 @@ struct SinCosBlock {
     // (s, c, +0, +0), as FloatSinCosLanes gives them.
     KMATRIX_SSE2_INLINE __m128 Lanes(uint32_t j) const { return _mm_setr_ps(s[j], c[j], 0.0f, 0.0f); }
 };
-
-// Whether every element of a lies where its type may be referred to (the
-// pointer and the stride multiples of its alignment): then an element is read
-// or written where it lies, otherwise through a copy.
-template <template <class> class View, class T>
-KMATRIX_SSE2_INLINE bool InPlaceOf(const View<T>& a) {
-    return ((reinterpret_cast<uintptr_t>(a.first) | a.stride) % alignof(T)) == 0;
-}
 
 // Element i of out gets rows.
 template <class M, class Rows>
@@ -97,11 +108,10 @@ KMATRIX_SSE2_INLINE void StoreElement(Output<M> out, bool direct, uint32_t i, co
 }
 
 // out = m x Rotation for every element; rotated(m, sc, out) is the path's
-// factor and product, single(m, angle, out) its single form.
-template <class Rotated, class Single>
+// factor and product.
+template <class Rotated>
 KMATRIX_SSE2_INLINE KReturn RotateAboutStream(SinCosKernel kernel, const StreamShape& shape, Output<KMat4F> out,
-                                              Input<KMat4F> m, Input<float> angle, Rotated rotated, Single single) {
-    if (!DefaultEnvironment()) return EachElement(shape, single, out, m, angle);
+                                              Input<KMat4F> m, Input<float> angle, Rotated rotated) {
     const bool direct = InPlaceOf(out) && InPlaceOf(m);
     SinCosBlock block;
     for (uint32_t first = shape.first; first < shape.count; first += kAngleBlock) {
@@ -125,8 +135,7 @@ KMATRIX_STREAM_BODY KReturn RotateAboutStream(Axis axis, const StreamShape& shap
                                               Input<KMat4F> m, Input<float> angle) {
     return RotateAboutStream(
         FloatSinCosStream, shape, out, m, angle,
-        [axis](const KMat4F& x, __m128 sc, KMat4F* o) { Store(o, Product(Load(x), AxisRotationRows(axis, sc))); },
-        [axis](const KMat4F& x, float a, KMat4F* o) { return RotateAbout<float>(axis, x, a, o); });
+        [axis](const KMat4F& x, __m128 sc, KMat4F* o) { Store(o, Product(Load(x), AxisRotationRows(axis, sc))); });
 }
 
 // The single form's rows for three finite angles (sines finite), its rare
@@ -134,7 +143,6 @@ KMATRIX_STREAM_BODY KReturn RotateAboutStream(Axis axis, const StreamShape& shap
 KMATRIX_STREAM_BODY KReturn YawPitchRollStream(SinCosKernel kernel, const StreamShape& shape, Output<KMat4F> out,
                                                Input<float> yaw, Input<float> pitch, Input<float> roll) {
     const auto single = [](float y, float p, float r, KMat4F* o) { return MakeYawPitchRoll<float>(y, p, r, o); };
-    if (!DefaultEnvironment()) return EachElement(shape, single, out, yaw, pitch, roll);
     const bool direct = InPlaceOf(out);
     SinCosBlock y, p, r;
     for (uint32_t first = shape.first; first < shape.count; first += kAngleBlock) {
@@ -156,13 +164,12 @@ KMATRIX_STREAM_BODY KReturn YawPitchRollStream(SinCosKernel kernel, const Stream
     return SUCCESS;
 }
 
-// Double: element by element through the single form's rows, its test of
-// the environment made once for the stream (an MXCSR read waits for the
-// arithmetic before it), which leaves the test of the angles.
+// Double: element by element through the single form's rows, or for an
+// angle or a value that is not finite its rare path. The same steps as the
+// single form's; as a stream form of its own it measured 0.97 of the single
+// call under Wine, where the element-by-element form took 1.8.
 KMATRIX_STREAM_BODY KReturn YawPitchRollStream(const StreamShape& shape, Output<KMat4D> out, Input<double> yaw,
                                                Input<double> pitch, Input<double> roll) {
-    const auto single = [](double y, double p, double r, KMat4D* o) { return MakeYawPitchRoll<double>(y, p, r, o); };
-    if (!DefaultEnvironment()) return EachElement(shape, single, out, yaw, pitch, roll);
     return EachElement(shape, [](double y, double p, double r, KMat4D* o) {
         const bool finite = std::isfinite(y) && std::isfinite(p) && std::isfinite(r);
         if (finite && YawPitchRollRows(y, p, r, o)) return SUCCESS;
@@ -191,18 +198,19 @@ KMATRIX_SSE2_INLINE __m128 Select(__m128 mask, __m128 a, __m128 b) {
 }
 
 // Four elements to a register, one to a lane, each lane performing UnitAxis
-// and MakeAxisAngleRotation's steps (Rotations.h); ok: the lanes whose axis
-// passes. A lane whose axis fails computes on (0, 0, 0) from its length on,
-// and its length is taken as 1, so that it raises nothing the scalar form
-// does not; the length and its tests are formed in every lane, where the
-// scalar form forms them only for an axis not of length 1, and raise nothing
-// there.
-struct AxisAngleLanes {
-    __m128 e0, e1, e2, e4, e5, e6, e8, e9, e10;
-    int ok;
+// and MakeAxisAngleRotation's steps (Rotations.h). A lane whose axis fails
+// computes on (0, 0, 0) from its length on, and its length is taken as 1, so
+// that it raises nothing the scalar form does not; the length and its tests
+// are formed in every lane, where the scalar form forms them only for an
+// axis not of length 1, and raise nothing there.
+//
+// The first step: the unit axis (ax, ay, az), and in passes the lanes whose
+// axis passes.
+struct UnitAxisLanes {
+    __m128 ax, ay, az, passes;
 };
 
-KMATRIX_SSE2_INLINE AxisAngleLanes AxisAngleFour(__m128 x, __m128 y, __m128 z, __m128 sa, __m128 ca) {
+KMATRIX_SSE2_INLINE UnitAxisLanes UnitAxisFour(__m128 x, __m128 y, __m128 z) {
     const __m128 one = _mm_set1_ps(1.0f);
     const __m128 sq = _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(y, y)), _mm_mul_ps(z, z));
     const __m128 unit = NearlyEqualLanes(sq, one);
@@ -213,24 +221,32 @@ KMATRIX_SSE2_INLINE AxisAngleLanes AxisAngleFour(__m128 x, __m128 y, __m128 z, _
     const __m128 inv = _mm_div_ps(one, Select(passes, len, one));
     const __m128 ux0 = Select(unit, x, _mm_mul_ps(x, inv)), uy0 = Select(unit, y, _mm_mul_ps(y, inv));
     const __m128 uz0 = Select(unit, z, _mm_mul_ps(z, inv));
-    const __m128 ax = _mm_and_ps(passes, ux0), ay = _mm_and_ps(passes, uy0), az = _mm_and_ps(passes, uz0);
+    return {_mm_and_ps(passes, ux0), _mm_and_ps(passes, uy0), _mm_and_ps(passes, uz0), passes};
+}
 
-    const __m128 u = _mm_sub_ps(one, ca);
+// The second: the rotation's nine elements from the unit axis and the
+// angle's sine and cosine.
+struct AxisAngleLanes {
+    __m128 e0, e1, e2, e4, e5, e6, e8, e9, e10;
+};
+
+KMATRIX_SSE2_INLINE AxisAngleLanes AxisAngleFour(__m128 ax, __m128 ay, __m128 az, __m128 sa, __m128 ca) {
+    const __m128 u = _mm_sub_ps(_mm_set1_ps(1.0f), ca);
     const __m128 ux = _mm_mul_ps(u, ax), uy = _mm_mul_ps(u, ay), uz = _mm_mul_ps(u, az);
     const __m128 uxy = _mm_mul_ps(ux, ay), uxz = _mm_mul_ps(ux, az), uyz = _mm_mul_ps(uy, az);
     const __m128 xs = _mm_mul_ps(sa, ax), ys = _mm_mul_ps(sa, ay), zs = _mm_mul_ps(sa, az);
     return {_mm_add_ps(_mm_mul_ps(ux, ax), ca), _mm_add_ps(uxy, zs), _mm_sub_ps(uxz, ys),
             _mm_sub_ps(uxy, zs), _mm_add_ps(_mm_mul_ps(uy, ay), ca), _mm_add_ps(uyz, xs),
-            _mm_add_ps(uxz, ys), _mm_sub_ps(uyz, xs), _mm_add_ps(_mm_mul_ps(uz, az), ca),
-            _mm_movemask_ps(passes)};
+            _mm_add_ps(uxz, ys), _mm_sub_ps(uyz, xs), _mm_add_ps(_mm_mul_ps(uz, az), ca)};
 }
 
 // An element whose angle is not finite takes the single form whole (its
-// lane computes on the axis (1, 0, 0) and the angle 0).
+// lane computes on the axis (1, 0, 0) and the angle 0). The two steps each
+// go over the block's groups in a pass of their own, so that the processor
+// overlaps the square roots and divisions of several groups.
 KMATRIX_STREAM_BODY KReturn AxisAngleStream(SinCosKernel kernel, const StreamShape& shape, Output<KMat4F> out,
                                             Input<KVec4F> axis, Input<float> angle) {
     const auto single = [](const KVec4F& v, float a, KMat4F* o) { return MakeAxisAngleRotation(v, a, o); };
-    if (!DefaultEnvironment()) return EachElement(shape, single, out, axis, angle);
     const bool direct = InPlaceOf(out);
     KReturn all = SUCCESS;
     for (uint32_t first = shape.first; first < shape.count; first += kAngleBlock) {
@@ -247,6 +263,14 @@ KMATRIX_STREAM_BODY KReturn AxisAngleStream(SinCosKernel kernel, const StreamSha
         }
         kernel(angles, s, c, n);
         for (uint32_t j = n; j % 4 != 0; ++j) x[j] = 1.0f, y[j] = 0.0f, z[j] = 0.0f, s[j] = 0.0f, c[j] = 1.0f;
+        int ok[kAngleBlock / 4];
+        for (uint32_t j = 0; j < n; j += 4) {  // the unit axes, over the inputs
+            const UnitAxisLanes unit = UnitAxisFour(_mm_load_ps(x + j), _mm_load_ps(y + j), _mm_load_ps(z + j));
+            _mm_store_ps(x + j, unit.ax);
+            _mm_store_ps(y + j, unit.ay);
+            _mm_store_ps(z + j, unit.az);
+            ok[j / 4] = _mm_movemask_ps(unit.passes);
+        }
         for (uint32_t j = 0; j < n; j += 4) {
             AxisAngleLanes m = AxisAngleFour(_mm_load_ps(x + j), _mm_load_ps(y + j), _mm_load_ps(z + j),
                                              _mm_load_ps(s + j), _mm_load_ps(c + j));
@@ -266,7 +290,7 @@ KMATRIX_STREAM_BODY KReturn AxisAngleStream(SinCosKernel kernel, const StreamSha
                     KMat4F element = out.Load(i);
                     code = single(axis[i], angle[i], &element);
                     out.Store(i, element);
-                } else if (m.ok & (1 << lane)) {
+                } else if (ok[j / 4] & (1 << lane)) {
                     StoreElement(out, direct, i, rows[lane]);
                     code = SUCCESS;
                 }
@@ -287,26 +311,16 @@ namespace avx {
 // objects rather than lambdas, whose bodies could not be compiled for AVX,
 // and not forced inline, which the SSE2 loop they are handed to would refuse:
 // the stream form's flatten inlines them.
-// Outside the default environment, the single forms' own leaves.
 struct RotatedByAxis {
     Axis axis;
     inline KMATRIX_AVX_TARGET void operator()(const KMat4F& m, __m128 sc, KMat4F* out) const {
         RotatedRows(axis, m, sc, out);
     }
-    inline KMATRIX_AVX_TARGET KReturn operator()(const KMat4F& m, float angle, KMat4F* out) const {
-        switch (axis) {
-            case Axis::X: return RotateAbout<Axis::X>(m, angle, out);
-            case Axis::Y: return RotateAbout<Axis::Y>(m, angle, out);
-            case Axis::Z: break;
-        }
-        return RotateAbout<Axis::Z>(m, angle, out);
-    }
 };
 
 KMATRIX_STREAM_BODY KMATRIX_AVX_TARGET KReturn RotateAboutStream(
     Axis axis, const StreamShape& shape, Output<KMat4F> out, Input<KMat4F> m, Input<float> angle) {
-    return sse2::RotateAboutStream(FloatSinCosStreamAvx, shape, out, m, angle, RotatedByAxis{axis},
-                                   RotatedByAxis{axis});
+    return sse2::RotateAboutStream(FloatSinCosStreamAvx, shape, out, m, angle, RotatedByAxis{axis});
 }
 
 }  // namespace avx

@@ -55,10 +55,6 @@ inline __m128d Load16(const double* p) {
     return v;
 }
 
-// MXCSR as a process starts: every exception masked, round to nearest,
-// flush-to-zero and denormals-are-zero off. The status flags do not count.
-inline bool DefaultEnvironment() { return (_mm_getcsr() & ~0x3fu) == 0x1f80u; }
-
 // A float matrix as its four rows.
 struct RowsF {
     __m128 r0, r1, r2, r3;

@@ -17,8 +17,10 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
 #include <tuple>
+#include <type_traits>
 #include <vector>
 
 #if defined(__i386__) || defined(__x86_64__)
@@ -490,10 +492,11 @@ TEST(FastPathEnvironment, YawPitchRollInOtherModes) {
 // The forms vectorised across elements (object/StreamPaths.h), through each
 // object's stream interface, against the scalar path's object streaming the
 // same arguments: groups of lanes and the elements left over, ordinary,
-// degenerate and hostile matrices mixed in one call and one NaN among
-// ordinary numbers, in calls of every length up to two groups and one long
-// one. The code, every byte and the flags of each call must agree: a NaN
-// determinant goes to the one inverse for it that every form calls.
+// degenerate and hostile arguments mixed in one call (for the look-at,
+// failing views among the others) and one NaN among ordinary numbers, in
+// calls of every length up to two groups and one long one. The code, every
+// byte and the flags of each call must agree: a NaN determinant goes to the
+// one inverse for it that every form calls.
 KX::MATH::KMatrixStream* StreamOf(KMatrix& object) {
     void* stream = nullptr;
     return object.QueryInterfaceById(KX::kIdMatrixStream, &stream) == KX::SUCCESS
@@ -508,29 +511,28 @@ struct StreamCase {
     std::function<void(Rng&, size_t i)> draw;
     std::function<KReturn(KX::MATH::KMatrixStream&, uint32_t count, KReturn* results, unsigned char* out)> call;
     size_t outSize;
-    // The determinant has no one copy for NaNs: where two NaNs meet, either
-    // may come out (as in its single forms), so a NaN stands for any NaN.
-    size_t anyNaNOf = 0;  // the scalar's size, or 0: every byte
+    // 0: every byte must agree. Otherwise the size of the output's numbers:
+    // where several NaNs meet, which one comes out is the compiler's choice
+    // in the reference, so two NaNs agree, but for the lone NaN, whose bits
+    // must come out as they went in.
+    size_t nanMeetsNaN = 0;
 };
 
-// Every byte the same, or, scalar by scalar of the given size, NaN on both sides.
-bool SameOutputs(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b, size_t anyNaNOf) {
-    if (anyNaNOf == 0 || a.size() != b.size()) return a == b;
-    for (size_t at = 0; at < a.size(); at += anyNaNOf) {
-        if (std::memcmp(a.data() + at, b.data() + at, anyNaNOf) == 0) continue;
-        double x, y;
-        if (anyNaNOf == sizeof(float)) {
-            float fx, fy;
-            std::memcpy(&fx, a.data() + at, sizeof fx);
-            std::memcpy(&fy, b.data() + at, sizeof fy);
-            x = fx;
-            y = fy;
-        } else {
-            std::memcpy(&x, a.data() + at, sizeof x);
-            std::memcpy(&y, b.data() + at, sizeof y);
+bool SameOutputs(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b, size_t numberSize) {
+    if (a == b) return true;
+    if (numberSize == 0) return false;
+    const auto isNaN = [numberSize](const unsigned char* p) {
+        if (numberSize == sizeof(float)) {
+            float x;
+            std::memcpy(&x, p, sizeof x);
+            return x != x;
         }
-        if (!(x != x && y != y)) return false;
-    }
+        double x;
+        std::memcpy(&x, p, sizeof x);
+        return x != x;
+    };
+    for (size_t k = 0; k < a.size(); k += numberSize)
+        if (std::memcmp(&a[k], &b[k], numberSize) != 0 && !(isNaN(&a[k]) && isNaN(&b[k]))) return false;
     return true;
 }
 
@@ -539,6 +541,19 @@ TEST(FastPathStreams, VectorisedFormsGiveTheReferenceBits) {
     constexpr size_t kMaxCount = 1023;
     std::vector<KMat4F> matricesF(kMaxCount);
     std::vector<KMat4D> matricesD(kMaxCount);
+    std::vector<View<float>> viewsF(kMaxCount);
+    std::vector<View<double>> viewsD(kMaxCount);
+    // The eye, target and up of element i side by side, a record of three
+    // vectors, so that each argument's stride is the record's.
+    const auto lookAt = [](auto& views, auto stream) {
+        return [&views, stream](KX::MATH::KMatrixStream& s, uint32_t n, KReturn* results, unsigned char* out) {
+            using M = std::remove_pointer_t<decltype(&views[0].eye)>;
+            using Mat = typename KX::MATH::KPrecision<KX::MATH::KScalarOf<M>>::Mat;
+            const uint32_t stride = sizeof views[0];
+            return (s.*stream)(&views[0].eye, stride, &views[0].target, stride, &views[0].up, stride,
+                               reinterpret_cast<Mat*>(out), sizeof(Mat), n, results);
+        };
+    };
     const StreamCase cases[] = {
         {"InvertMatrixF", [&](Rng& r, size_t i) { matricesF[i] = Matrix<float>(r); },
          [&](KX::MATH::KMatrixStream& s, uint32_t n, KReturn* results, unsigned char* out) {
@@ -564,6 +579,10 @@ TEST(FastPathStreams, VectorisedFormsGiveTheReferenceBits) {
                                           sizeof(double), n);
          },
          sizeof(double), sizeof(double)},
+        {"MakeLookAtLHF", [&](Rng& r, size_t i) { viewsF[i] = Camera<float>(r); },
+         lookAt(viewsF, &KX::MATH::KMatrixStream::MakeLookAtLHF), sizeof(KMat4F), sizeof(float)},
+        {"MakeLookAtLHD", [&](Rng& r, size_t i) { viewsD[i] = Camera<double>(r); },
+         lookAt(viewsD, &KX::MATH::KMatrixStream::MakeLookAtLHD), sizeof(KMat4D), sizeof(double)},
     };
     const uint32_t counts[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, kMaxCount};
     for (const Path& path : MachinePaths()) {
@@ -602,7 +621,7 @@ TEST(FastPathStreams, VectorisedFormsGiveTheReferenceBits) {
                 ClearFlags();
                 const KReturn codeB = c.call(*slow, n, rb.data(), b.data());
                 flagsB = RaisedFlags();
-                const bool same = SameOutputs(a, b, c.anyNaNOf);
+                const bool same = SameOutputs(a, b, loneNaN ? 0 : c.nanMeetsNaN);
                 if (codeA != codeB || !same || ra != rb || flagsA != flagsB) {
                     if (mismatches++ == 0)
                         first = "call " + std::to_string(call) + " of " + std::to_string(n) + ": code " +
@@ -613,6 +632,72 @@ TEST(FastPathStreams, VectorisedFormsGiveTheReferenceBits) {
             }
             EXPECT_EQ(mismatches, 0) << path.name << " " << c.name << ": first " << first;
         }
+        fast->ReleaseReference();
+        slow->ReleaseReference();
+        library->ReleaseReference();
+        reference->ReleaseReference();
+    }
+}
+
+// The look-at's lanes that fail go on with zeros: a failing view whose other
+// vectors would raise a flag past the single form's stop (an infinite up
+// times the zero direction of a target on the eye; an eye beside an up along
+// the view) raises nothing, wherever it sits in a group of ordinary views.
+template <class T>
+void CheckFailingLookAtLanes(KX::MATH::KMatrixStream& fast, KX::MATH::KMatrixStream& slow, const char* path) {
+    using M = Mat4<T>;
+    const T inf = std::numeric_limits<T>::infinity(), nan = std::numeric_limits<T>::quiet_NaN();
+    const View<T> ordinary{{1, 2, 3, 0}, {4, -5, 6, 0}, {0, 1, 0, 0}};
+    const View<T> failing[] = {
+        {{1, 2, 3, 0}, {1, 2, 3, 0}, {inf, nan, -inf, 0}},   // target on eye: the direction fails
+        {{-inf, 2, 3, 0}, {4, -5, 6, 0}, {0, 1, 0, 0}},      // an infinite direction fails
+        {{1, 2, 3, 0}, {1, 2, 7, 0}, {0, 0, -1, 0}},         // up along the view: the right axis fails
+    };
+    constexpr uint32_t kCount = 17;  // two groups of eight and one left over
+    for (const View<T>& bad : failing) {
+        for (uint32_t at = 0; at < kCount; ++at) {
+            std::vector<View<T>> views(kCount, ordinary);
+            views[at] = bad;
+            std::vector<M> a(kCount), b(kCount);
+            std::vector<KReturn> ra(kCount), rb(kCount);
+            const auto call = [&](KX::MATH::KMatrixStream& s, M* out, KReturn* results) {
+                const uint32_t stride = sizeof(View<T>);
+                if constexpr (sizeof(T) == sizeof(float))
+                    return s.MakeLookAtLHF(&views[0].eye, stride, &views[0].target, stride, &views[0].up, stride, out,
+                                           sizeof(M), kCount, results);
+                else
+                    return s.MakeLookAtLHD(&views[0].eye, stride, &views[0].target, stride, &views[0].up, stride, out,
+                                           sizeof(M), kCount, results);
+            };
+            ClearFlags();
+            const KReturn codeA = call(fast, a.data(), ra.data());
+            const int flagsA = RaisedFlags();
+            ClearFlags();
+            const KReturn codeB = call(slow, b.data(), rb.data());
+            const int flagsB = RaisedFlags();
+            SCOPED_TRACE(std::string(path) + ", failing view " + std::to_string(&bad - failing) + " at element " +
+                         std::to_string(at));
+            EXPECT_EQ(codeA, KX::FAILURE);
+            EXPECT_EQ(codeA, codeB);
+            EXPECT_EQ(ra, rb);
+            EXPECT_EQ(std::memcmp(a.data(), b.data(), kCount * sizeof(M)), 0);
+            EXPECT_EQ(flagsA, flagsB) << FlagNames(flagsA) << " against" << FlagNames(flagsB);
+        }
+    }
+}
+
+TEST(FastPathStreams, FailingLookAtLanesRaiseNothing) {
+    if (!KMATRIX_SSE2) GTEST_SKIP() << "this build has no fast paths";
+    for (const Path& path : MachinePaths()) {
+        KMatrix* library = path.create();
+        KMatrix* reference = ReferenceMatrix::Create();
+        ASSERT_NE(library, nullptr);
+        ASSERT_NE(reference, nullptr);
+        KX::MATH::KMatrixStream* fast = StreamOf(*library);
+        KX::MATH::KMatrixStream* slow = StreamOf(*reference);
+        ASSERT_TRUE(fast && slow);
+        CheckFailingLookAtLanes<float>(*fast, *slow, path.name);
+        CheckFailingLookAtLanes<double>(*fast, *slow, path.name);
         fast->ReleaseReference();
         slow->ReleaseReference();
         library->ReleaseReference();

@@ -17,7 +17,9 @@
 
 #include <cfenv>
 #include <cstdint>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -91,24 +93,19 @@ int FlagsOf(const Call& call) {
 // compiled apart.
 template <class M>
 ::testing::AssertionResult SameNumbers(const M& a, const M& b) {
+    using S = KScalarOf<M>;
     auto failure = ::testing::AssertionFailure();
     bool same = true;
-    for (int i = 0; i < 16; ++i) {
-        if (std::memcmp(&a.e[i], &b.e[i], sizeof a.e[i]) == 0 || (a.e[i] != a.e[i] && b.e[i] != b.e[i])) continue;
+    for (size_t i = 0; i < sizeof(M) / sizeof(S); ++i) {
+        S x, y;
+        std::memcpy(&x, reinterpret_cast<const unsigned char*>(&a) + i * sizeof(S), sizeof x);
+        std::memcpy(&y, reinterpret_cast<const unsigned char*>(&b) + i * sizeof(S), sizeof y);
+        if (std::memcmp(&x, &y, sizeof x) == 0 || (x != x && y != y)) continue;
         same = false;
-        failure << "e[" << i << "] " << std::hexfloat << a.e[i] << " against " << b.e[i] << "; ";
+        failure << "component " << i << " " << std::hexfloat << x << " against " << y << "; ";
     }
     return same ? ::testing::AssertionSuccess() : failure;
 }
-
-// A determinant: the same bits, or NaN on both sides.
-template <class T>
-::testing::AssertionResult SameNumber(T a, T b) {
-    if (std::memcmp(&a, &b, sizeof a) == 0 || (a != a && b != b)) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << std::hexfloat << a << " against " << b;
-}
-inline ::testing::AssertionResult SameNumbers(float a, float b) { return SameNumber(a, b); }
-inline ::testing::AssertionResult SameNumbers(double a, double b) { return SameNumber(a, b); }
 
 constexpr uint32_t kCounts[] = {1, 2, 3, 4, 5, 7, 8, 9, 31, 32, 33, 100};
 constexpr int kCalls = 3000;
@@ -382,8 +379,103 @@ void CompareDeterminantInverse() {
     });
 }
 
+// Matrices for the axis lengths and the rotation over a stream: random
+// rotations (some within a few degrees of a half turn, so that every case of
+// the quaternion comes up, mixed within one register), scaled, mirrored and
+// translated, and now and then one of the matrices below or one of the
+// random mix. The table holds the paths the lanes leave to the single form
+// and those whose flags are easy to get wrong: exact rotations that raise
+// nothing, one in each case; a failing determinant (0, nearly 0, infinite);
+// a column whose squares all round to 0 under a determinant that passes (the
+// single form divides by a length of 0); a column whose squares overflow; a
+// NaN determinant of finite elements; NaN, signalling NaN and infinite
+// elements in the last row and column only.
+template <class S>
+typename KPrecision<S>::Mat DecompositionMatrix(kmtest::Draw& d) {
+    using M = typename KPrecision<S>::Mat;
+    constexpr bool kFloat = sizeof(S) == 4;
+    const S tiny = kFloat ? S(0x1p-80) : S(0x1p-600), large = kFloat ? S(0x1p60) : S(0x1p400);
+    const S huge = kFloat ? S(0x1p70) : S(0x1p600), small = kFloat ? S(0x1p-40) : S(0x1p-400);
+    const S overflowing = kFloat ? S(0x1p100) : S(0x1p800);
+    const S inf = std::numeric_limits<S>::infinity(), qnan = std::numeric_limits<S>::quiet_NaN();
+    const S snan = std::numeric_limits<S>::signaling_NaN();
+    const uint64_t r = d.Bits64();
+    switch (r & 7) {
+        case 0: {
+            const M table[] = {
+                {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}},
+                {{1, 0, 0, 0, 0, -1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1}},         // a half turn: case 2
+                {{-1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1}},         // case 3
+                {{-1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}},         // case 4
+                {{-1, 0, 0, 5, 0, 1, 0, 6, 0, 0, 1, 7, 0, 0, 0, 1}},          // a mirroring
+                {{0, 0, 1, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1}},           // 120 degrees about (1, 1, 1)
+                {{1, -0.0, -0.0, 0, 0, 1, -0.0, 0, -0.0, 0, 1, 0, 0, 0, 0, 1}},  // signed zeros
+                {{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},           // det 0
+                {{0.25, 0, 0, 0, 0, 0.25, 0, 0, 0, 0, 0.25, 0, 0, 0, 0, 0.25}},   // det nearly 0
+                {{tiny, 0, 0, 0, tiny, large, 0, 0, 0, 0, large, 0, 0, 0, 0, 1}},  // length 0
+                {{huge, 0, 0, 0, 0, small, 0, 0, 0, 0, small, 0, 0, 0, 0, 1}},     // length infinite
+                {{overflowing, overflowing, 0, 0, overflowing, overflowing, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}},
+                {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, qnan, 0, 0, 1}},
+                {{1, 0, 0, snan, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}},
+                {{1, 0, 0, inf, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}},
+                {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, -inf, 1}},
+            };
+            return table[(r >> 8) % (sizeof table / sizeof table[0])];
+        }
+        case 1:
+            return kmtest::RandomMatrix<S>(d);
+        default: break;
+    }
+    // q, then the rotation's columns scaled by (sx, sy, sz).
+    const auto unit = [&d] { return static_cast<double>(d.Bits64() >> 11) * 0x1p-53 * 2 - 1; };
+    double x = unit(), y = unit(), z = unit(), w = (r & 8) ? unit() * 0x1p-6 : unit();
+    const double length = std::sqrt(x * x + y * y + z * z + w * w);
+    x /= length, y /= length, z /= length, w /= length;
+    const double rotation[9] = {1 - 2 * (y * y + z * z), 2 * (x * y - z * w),     2 * (x * z + y * w),
+                                2 * (x * y + z * w),     1 - 2 * (x * x + z * z), 2 * (y * z - x * w),
+                                2 * (x * z - y * w),     2 * (y * z + x * w),     1 - 2 * (x * x + y * y)};
+    const double scale[3] = {(r & 16) ? -(1 + unit() * 0.5) : 1 + unit() * 0.5, 1 + unit() * 0.5,
+                             (r & 32) ? 1.0 : 1 + unit() * 0.5};
+    M m{};
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 3; ++column)
+            m.e[4 * row + column] = static_cast<S>(rotation[3 * row + column] * scale[column]);
+        m.e[4 * row + 3] = static_cast<S>(unit() * 10);
+    }
+    m.e[15] = 1;
+    return m;
+}
+
+template <class S>
+void CompareDecomposition() {
+    using M = typename KPrecision<S>::Mat;
+    using V = typename KPrecision<S>::Vec;
+    using Q = typename KPrecision<S>::Quat;
+    using P = KPrecision<S>;
+    using SP = KStreamPrecision<S>;
+    const auto draw = [](kmtest::Draw& d) { return std::make_tuple(DecompositionMatrix<S>(d)); };
+    ForEveryObject([&](KMatrix& object, KMatrixStream& streams) {
+        SCOPED_TRACE("rotation");
+        Compare<Q, true>(
+            object, streams, draw, [](KMatrix& o, const M& m, Q* out) { return (o.*P::ExtractRotation)(m, out); },
+            [](KMatrixStream& s, uint32_t count, KReturn* results, Q* out, uint32_t stride, const M& m) {
+                return (s.*SP::ExtractRotation)(&m, stride, out, sizeof(Q), count, results);
+            });
+    });
+    ForEveryObject([&](KMatrix& object, KMatrixStream& streams) {
+        SCOPED_TRACE("scale");
+        Compare<V, false>(
+            object, streams, draw, [](KMatrix& o, const M& m, V* out) { return (o.*P::ExtractScale)(m, out); },
+            [](KMatrixStream& s, uint32_t count, KReturn*, V* out, uint32_t stride, const M& m) {
+                return (s.*SP::ExtractScale)(&m, stride, out, sizeof(V), count);
+            });
+    });
+}
+
 TEST_F(StreamFastPath, DeterminantInverseF) { CompareDeterminantInverse<float>(); }
 TEST_F(StreamFastPath, DeterminantInverseD) { CompareDeterminantInverse<double>(); }
+TEST_F(StreamFastPath, ExtractScaleAndRotationF) { CompareDecomposition<float>(); }
+TEST_F(StreamFastPath, ExtractScaleAndRotationD) { CompareDecomposition<double>(); }
 
 #if defined(__i386__) || defined(__x86_64__)
 // Outside the default environment the stream forms take the single forms:
@@ -396,6 +488,7 @@ TEST_F(StreamFastPath, OtherEnvironments) {
         _mm_setcsr((before & ~0xe040u) | mode);
         CompareRotation(&KMatrix::RotateYF, &KMatrixStream::RotateYF);
         CompareYawPitchRollD();
+        CompareDecomposition<float>();
         ForEveryObject([](KMatrix& object, KMatrixStream& streams) {
             Compare<KMat4F, false>(
                 object, streams,
