@@ -125,7 +125,7 @@ KMATRIX_LANES_INLINE KReturn InvertMatricesInLanes(const StreamShape& shape, Out
                 for (uint32_t l = i; l < i + L::kCount; ++l) {
                     const M element = m[l];
                     M result = out.Load(l);
-                    const KReturn code = single(element, &result);
+                    const KReturn code = Apart(single, &result, element);  // rare: a call, not the form inlined
                     out.Store(l, result);
                     own.Report(l, code);
                     if (code != SUCCESS) all = FAILURE;
