@@ -11,8 +11,9 @@
 //                          flags by construction
 //   Streams<Forms>         a path's stream forms: the element-by-element ones,
 //                          with the forms vectorised across elements where
-//                          the path has them (below): the SSE2 path's float
-//                          inverse, four elements to a register
+//                          the path has them (below): the SSE2 path's
+//                          determinants and inverses, four floats or two
+//                          doubles to a register
 #pragma once
 
 #include "object/Paths.h"
@@ -162,6 +163,7 @@ struct Streams : ElementStreams<Forms> {};
 template <class Forms>
 struct Sse2Streams : ElementStreams<Forms> {
     using Base = ElementStreams<Forms>;
+    using Base::ComputeDeterminant;
     using Base::InvertMatrix;
     using Base::MakeAxisAngleRotation;
     using Base::MakeLookAtLH;
@@ -172,6 +174,16 @@ struct Sse2Streams : ElementStreams<Forms> {
     using Base::RotateZ;
     using MF = KMat4F;
 
+    KMATRIX_STREAM_FORM KReturn ComputeDeterminant(const StreamShape& s, Output<float> out, Input<KMat4F> m) {
+        uint32_t next = s.first;
+        DeterminantsInLanes<sse2::FourFloatLanes>(s, out, m, &next);
+        return Base::ComputeDeterminant(s.From(next), out, m);
+    }
+    KMATRIX_STREAM_FORM KReturn ComputeDeterminant(const StreamShape& s, Output<double> out, Input<KMat4D> m) {
+        uint32_t next = s.first;
+        DeterminantsInLanes<sse2::TwoDoubleLanes>(s, out, m, &next);
+        return Base::ComputeDeterminant(s.From(next), out, m);
+    }
     // The look-at, four float or two double elements to a register
     // (operations/ViewStream.h); the elements short of a group element by
     // element.
@@ -190,6 +202,13 @@ struct Sse2Streams : ElementStreams<Forms> {
         uint32_t next = s.first;
         const KReturn groups = InvertMatricesInLanes<sse2::FourFloatLanes>(
             s, out, m, [](const KMat4F& x, KMat4F* o) { return Forms().InvertMatrix(x, o); }, &next);
+        const KReturn rest = Base::InvertMatrix(s.From(next), out, m);
+        return groups == SUCCESS && rest == SUCCESS ? SUCCESS : FAILURE;
+    }
+    KMATRIX_STREAM_FORM KReturn InvertMatrix(const StreamShape& s, Output<KMat4D> out, Input<KMat4D> m) {
+        uint32_t next = s.first;
+        const KReturn groups = InvertMatricesInLanes<sse2::TwoDoubleLanes>(
+            s, out, m, [](const KMat4D& x, KMat4D* o) { return Forms().InvertMatrix(x, o); }, &next);
         const KReturn rest = Base::InvertMatrix(s.From(next), out, m);
         return groups == SUCCESS && rest == SUCCESS ? SUCCESS : FAILURE;
     }
@@ -257,6 +276,7 @@ struct Streams<AvxForms> : Sse2Streams<Sse2Forms> {
     using Base = Sse2Streams<Sse2Forms>;
     using Base::ApplyScale;
     using Base::ApplyTranslation;
+    using Base::ComputeDeterminant;
     using Base::InvertMatrix;
     using Base::MakeAxisAngleRotation;
     using Base::MakeLookAtLH;
@@ -267,13 +287,29 @@ struct Streams<AvxForms> : Sse2Streams<Sse2Forms> {
     using Base::RotateY;
     using Base::RotateZ;
 
-    // The float inverse, eight elements to a register. (Four doubles to a
-    // register, the same way, were no faster than the SSE2 form element by
-    // element: the lanes' matrices spill.)
+    // The determinant and the inverse, eight floats or four doubles to a
+    // register; the elements short of a group take the SSE2 forms.
+    KMATRIX_AVX_STREAM_FORM KReturn ComputeDeterminant(const StreamShape& s, Output<float> out, Input<KMat4F> m) {
+        uint32_t next = s.first;
+        DeterminantsInLanes<avx::EightFloatLanes>(s, out, m, &next);
+        return Base::ComputeDeterminant(s.From(next), out, m);
+    }
+    KMATRIX_AVX_STREAM_FORM KReturn ComputeDeterminant(const StreamShape& s, Output<double> out, Input<KMat4D> m) {
+        uint32_t next = s.first;
+        DeterminantsInLanes<avx::FourDoubleLanes>(s, out, m, &next);
+        return Base::ComputeDeterminant(s.From(next), out, m);
+    }
     KMATRIX_AVX_STREAM_FORM KReturn InvertMatrix(const StreamShape& s, Output<KMat4F> out, Input<KMat4F> m) {
         uint32_t next = s.first;
         const KReturn groups = InvertMatricesInLanes<avx::EightFloatLanes>(
             s, out, m, [](const KMat4F& x, KMat4F* o) { return AvxForms().InvertMatrix(x, o); }, &next);
+        const KReturn rest = Base::InvertMatrix(s.From(next), out, m);
+        return groups == SUCCESS && rest == SUCCESS ? SUCCESS : FAILURE;
+    }
+    KMATRIX_AVX_STREAM_FORM KReturn InvertMatrix(const StreamShape& s, Output<KMat4D> out, Input<KMat4D> m) {
+        uint32_t next = s.first;
+        const KReturn groups = InvertMatricesInLanes<avx::FourDoubleLanes>(
+            s, out, m, [](const KMat4D& x, KMat4D* o) { return AvxForms().InvertMatrix(x, o); }, &next);
         const KReturn rest = Base::InvertMatrix(s.From(next), out, m);
         return groups == SUCCESS && rest == SUCCESS ? SUCCESS : FAILURE;
     }

@@ -11,19 +11,6 @@
 namespace kmx {
 namespace avx {
 
-// Four doubles, one per element, with each lane's arithmetic.
-struct LanesD4 {
-    __m256d v;
-};
-KMATRIX_AVX_LANES LanesD4 operator+(LanesD4 a, LanesD4 b) { return {_mm256_add_pd(a.v, b.v)}; }
-KMATRIX_AVX_LANES LanesD4 operator-(LanesD4 a, LanesD4 b) { return {_mm256_sub_pd(a.v, b.v)}; }
-KMATRIX_AVX_LANES LanesD4 operator*(LanesD4 a, LanesD4 b) { return {_mm256_mul_pd(a.v, b.v)}; }
-KMATRIX_AVX_LANES LanesD4 operator/(LanesD4 a, LanesD4 b) { return {_mm256_div_pd(a.v, b.v)}; }
-
-struct LaneMat4D4 {
-    LanesD4 e[16];
-};
-
 // a, b, c, d of four doubles each transposed: lane j of out[i] is lane i of
 // the j-th.
 KMATRIX_AVX_LANES void Transpose4(__m256d a, __m256d b, __m256d c, __m256d d, __m256d (&out)[4]) {
@@ -175,13 +162,4 @@ using DecompositionLanes = typename DecompositionLanesOf<T>::Type;
 
 }  // namespace avx
 }  // namespace kmx
-
-namespace KX {
-namespace MATH {
-template <>
-struct KPrecision<kmx::avx::LanesD4> {
-    using Mat = kmx::avx::LaneMat4D4;
-};
-}  // namespace MATH
-}  // namespace KX
 #endif  // KMATRIX_AVX

@@ -10,19 +10,6 @@
 namespace kmx {
 namespace sse2 {
 
-// Two doubles, one per element, with each lane's arithmetic.
-struct LanesD {
-    __m128d v;
-};
-KMATRIX_SSE2_INLINE LanesD operator+(LanesD a, LanesD b) { return {_mm_add_pd(a.v, b.v)}; }
-KMATRIX_SSE2_INLINE LanesD operator-(LanesD a, LanesD b) { return {_mm_sub_pd(a.v, b.v)}; }
-KMATRIX_SSE2_INLINE LanesD operator*(LanesD a, LanesD b) { return {_mm_mul_pd(a.v, b.v)}; }
-KMATRIX_SSE2_INLINE LanesD operator/(LanesD a, LanesD b) { return {_mm_div_pd(a.v, b.v)}; }
-
-struct LaneMat4D {
-    LanesD e[16];
-};
-
 // The tests and selections are bitwise and quiet where DecompositionStream.h
 // asks: no flag for a quiet NaN.
 struct DecompositionLanesF : FourFloatLanes {
@@ -126,13 +113,4 @@ using DecompositionLanes = typename DecompositionLanesOf<T>::Type;
 
 }  // namespace sse2
 }  // namespace kmx
-
-namespace KX {
-namespace MATH {
-template <>
-struct KPrecision<kmx::sse2::LanesD> {
-    using Mat = kmx::sse2::LaneMat4D;
-};
-}  // namespace MATH
-}  // namespace KX
 #endif  // KMATRIX_SSE2

@@ -6,6 +6,8 @@
 // reuses the same twelve minors for all sixteen cofactors.
 #pragma once
 
+#include <utility>
+
 #include "numeric/EvaluationOrder.h"
 #include "KMatrix.h"
 #include "numeric/Precision.h"
@@ -55,28 +57,39 @@ KReturn ComputeDeterminant(const Mat4<T>& m, T* out) {
     return SUCCESS;
 }
 
-// The adjugate, element by element: out[4r + c] is the cofactor of m[4c + r].
-// A leading minus belongs to the element of m and is applied before the
-// product, so the signs of zeros follow the element, not the finished sum.
+// The adjugate, one element at a time: element i = 4r + c is the cofactor of
+// m[4c + r]. A leading minus belongs to the element of m and is applied
+// before the product, so the signs of zeros follow the element, not the
+// finished sum.
+template <int i, class T>
+T AdjugateElement(const Mat4<T>& m, const Minors<T>& k) {
+    const T* e = m.e;
+    if constexpr (i == 0) return (e[5] * k.c5 - e[6] * k.c4) + e[7] * k.c3;
+    if constexpr (i == 1) return (Negated(e[1]) * k.c5 + e[2] * k.c4) - e[3] * k.c3;
+    if constexpr (i == 2) return (e[13] * k.s5 - e[14] * k.s4) + e[15] * k.s3;
+    if constexpr (i == 3) return (Negated(e[9]) * k.s5 + e[10] * k.s4) - e[11] * k.s3;
+    if constexpr (i == 4) return (Negated(e[4]) * k.c5 + e[6] * k.c2) - e[7] * k.c1;
+    if constexpr (i == 5) return (e[0] * k.c5 - e[2] * k.c2) + e[3] * k.c1;
+    if constexpr (i == 6) return (Negated(e[12]) * k.s5 + e[14] * k.s2) - e[15] * k.s1;
+    if constexpr (i == 7) return (e[8] * k.s5 - e[10] * k.s2) + e[11] * k.s1;
+    if constexpr (i == 8) return (e[4] * k.c4 - e[5] * k.c2) + e[7] * k.c0;
+    if constexpr (i == 9) return (Negated(e[0]) * k.c4 + e[1] * k.c2) - e[3] * k.c0;
+    if constexpr (i == 10) return (e[12] * k.s4 - e[13] * k.s2) + e[15] * k.s0;
+    if constexpr (i == 11) return (Negated(e[8]) * k.s4 + e[9] * k.s2) - e[11] * k.s0;
+    if constexpr (i == 12) return (Negated(e[4]) * k.c3 + e[5] * k.c1) - e[6] * k.c0;
+    if constexpr (i == 13) return (e[0] * k.c3 - e[1] * k.c1) + e[2] * k.c0;
+    if constexpr (i == 14) return (Negated(e[12]) * k.s3 + e[13] * k.s1) - e[14] * k.s0;
+    if constexpr (i == 15) return (e[8] * k.s3 - e[9] * k.s1) + e[10] * k.s0;
+}
+
+// The sixteen elements written in index order.
+template <class T, int... i>
+void WriteAdjugate(const Mat4<T>& m, const Minors<T>& k, Mat4<T>& out, std::integer_sequence<int, i...>) {
+    ((out.e[i] = AdjugateElement<i>(m, k)), ...);
+}
 template <class T>
 void WriteAdjugate(const Mat4<T>& m, const Minors<T>& k, Mat4<T>& out) {
-    const T* e = m.e;
-    out.e[0] = (e[5] * k.c5 - e[6] * k.c4) + e[7] * k.c3;
-    out.e[1] = (Negated(e[1]) * k.c5 + e[2] * k.c4) - e[3] * k.c3;
-    out.e[2] = (e[13] * k.s5 - e[14] * k.s4) + e[15] * k.s3;
-    out.e[3] = (Negated(e[9]) * k.s5 + e[10] * k.s4) - e[11] * k.s3;
-    out.e[4] = (Negated(e[4]) * k.c5 + e[6] * k.c2) - e[7] * k.c1;
-    out.e[5] = (e[0] * k.c5 - e[2] * k.c2) + e[3] * k.c1;
-    out.e[6] = (Negated(e[12]) * k.s5 + e[14] * k.s2) - e[15] * k.s1;
-    out.e[7] = (e[8] * k.s5 - e[10] * k.s2) + e[11] * k.s1;
-    out.e[8] = (e[4] * k.c4 - e[5] * k.c2) + e[7] * k.c0;
-    out.e[9] = (Negated(e[0]) * k.c4 + e[1] * k.c2) - e[3] * k.c0;
-    out.e[10] = (e[12] * k.s4 - e[13] * k.s2) + e[15] * k.s0;
-    out.e[11] = (Negated(e[8]) * k.s4 + e[9] * k.s2) - e[11] * k.s0;
-    out.e[12] = (Negated(e[4]) * k.c3 + e[5] * k.c1) - e[6] * k.c0;
-    out.e[13] = (e[0] * k.c3 - e[1] * k.c1) + e[2] * k.c0;
-    out.e[14] = (Negated(e[12]) * k.s3 + e[13] * k.s1) - e[14] * k.s0;
-    out.e[15] = (e[8] * k.s3 - e[9] * k.s1) + e[10] * k.s0;
+    WriteAdjugate(m, k, out, std::make_integer_sequence<int, 16>());
 }
 
 // The inverse of a matrix whose determinant is NaN, every form's: the steps

@@ -12,15 +12,6 @@
 namespace kmx {
 namespace avx {
 
-// Four doubles, one per element, with each lane's arithmetic.
-struct LanesD4 {
-    __m256d v;
-};
-KMATRIX_AVX_LANES LanesD4 operator+(LanesD4 a, LanesD4 b) { return {_mm256_add_pd(a.v, b.v)}; }
-KMATRIX_AVX_LANES LanesD4 operator-(LanesD4 a, LanesD4 b) { return {_mm256_sub_pd(a.v, b.v)}; }
-KMATRIX_AVX_LANES LanesD4 operator*(LanesD4 a, LanesD4 b) { return {_mm256_mul_pd(a.v, b.v)}; }
-KMATRIX_AVX_LANES LanesD4 operator/(LanesD4 a, LanesD4 b) { return {_mm256_div_pd(a.v, b.v)}; }
-
 // Lane l of each vector is element i + l; w is read and left out.
 struct EightFloatLookAt {
     using Lanes = LanesF8;

@@ -540,6 +540,7 @@ TEST(FastPathStreams, VectorisedFormsGiveTheReferenceBits) {
     if (!KMATRIX_SSE2) GTEST_SKIP() << "this build has no fast paths";
     constexpr size_t kMaxCount = 1023;
     std::vector<KMat4F> matricesF(kMaxCount);
+    std::vector<KMat4D> matricesD(kMaxCount);
     std::vector<View<float>> viewsF(kMaxCount);
     std::vector<View<double>> viewsD(kMaxCount);
     // The eye, target and up of element i side by side, a record of three
@@ -560,6 +561,24 @@ TEST(FastPathStreams, VectorisedFormsGiveTheReferenceBits) {
                                     n, results);
          },
          sizeof(KMat4F)},
+        {"InvertMatrixD", [&](Rng& r, size_t i) { matricesD[i] = Matrix<double>(r); },
+         [&](KX::MATH::KMatrixStream& s, uint32_t n, KReturn* results, unsigned char* out) {
+             return s.InvertMatrixD(matricesD.data(), sizeof(KMat4D), reinterpret_cast<KMat4D*>(out), sizeof(KMat4D),
+                                    n, results);
+         },
+         sizeof(KMat4D)},
+        {"ComputeDeterminantF", [&](Rng& r, size_t i) { matricesF[i] = Matrix<float>(r); },
+         [&](KX::MATH::KMatrixStream& s, uint32_t n, KReturn*, unsigned char* out) {
+             return s.ComputeDeterminantF(matricesF.data(), sizeof(KMat4F), reinterpret_cast<float*>(out),
+                                          sizeof(float), n);
+         },
+         sizeof(float), sizeof(float)},
+        {"ComputeDeterminantD", [&](Rng& r, size_t i) { matricesD[i] = Matrix<double>(r); },
+         [&](KX::MATH::KMatrixStream& s, uint32_t n, KReturn*, unsigned char* out) {
+             return s.ComputeDeterminantD(matricesD.data(), sizeof(KMat4D), reinterpret_cast<double*>(out),
+                                          sizeof(double), n);
+         },
+         sizeof(double), sizeof(double)},
         {"MakeLookAtLHF", [&](Rng& r, size_t i) { viewsF[i] = Camera<float>(r); },
          lookAt(viewsF, &KX::MATH::KMatrixStream::MakeLookAtLHF), sizeof(KMat4F), sizeof(float)},
         {"MakeLookAtLHD", [&](Rng& r, size_t i) { viewsD[i] = Camera<double>(r); },

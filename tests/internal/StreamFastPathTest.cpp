@@ -329,6 +329,56 @@ TEST_F(StreamFastPath, MakePerspectiveLHD) {
     });
 }
 
+// The determinants and inverses, four or eight floats and two or four
+// doubles to a register: the random mix, with one matrix in eight made to
+// fail or to sit on the threshold (rows 0 and 1 equal: a determinant of
+// exactly 0; diag(eps, 1, 1, 1) refused, diag(2 eps, 1, 1, 1) inverted) or
+// to overflow, so that groups mix failing and good elements.
+template <class T>
+using Mat4Of = typename KX::MATH::KPrecision<T>::Mat;
+
+template <class T>
+Mat4Of<T> InverseArgument(kmtest::Draw& d) {
+    using M = Mat4Of<T>;
+    M m = kmtest::RandomMatrix<T>(d);
+    const T epsilon = KX::MATH::KPrecision<T>::kEpsilon;
+    switch (d.Bits64() & 31) {
+        case 0: for (int c = 0; c < 4; ++c) m.e[4 + c] = m.e[c]; break;
+        case 1: m = M{{epsilon, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}}; break;
+        case 2: m = M{{2 * epsilon, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}}; break;
+        case 3: for (T& x : m.e) x *= T(1e30); break;
+        default: break;
+    }
+    return m;
+}
+
+template <class T>
+void CompareDeterminantInverse() {
+    using M = Mat4Of<T>;
+    constexpr auto kSingleDeterminant = KX::MATH::KPrecision<T>::ComputeDeterminant;
+    constexpr auto kSingleInverse = KX::MATH::KPrecision<T>::InvertMatrix;
+    constexpr auto kStreamDeterminant = KX::MATH::KStreamPrecision<T>::ComputeDeterminant;
+    constexpr auto kStreamInverse = KX::MATH::KStreamPrecision<T>::InvertMatrix;
+    ForEveryObject([&](KMatrix& object, KMatrixStream& streams) {
+        SCOPED_TRACE("determinant");
+        Compare<T, false>(
+            object, streams, [](kmtest::Draw& d) { return std::make_tuple(InverseArgument<T>(d)); },
+            [&](KMatrix& o, const M& m, T* out) { return (o.*kSingleDeterminant)(m, out); },
+            [&](KMatrixStream& s, uint32_t count, KReturn*, T* out, uint32_t stride, const M& m) {
+                return (s.*kStreamDeterminant)(&m, stride, out, sizeof(T), count);
+            });
+    });
+    ForEveryObject([&](KMatrix& object, KMatrixStream& streams) {
+        SCOPED_TRACE("inverse");
+        Compare<M, true>(
+            object, streams, [](kmtest::Draw& d) { return std::make_tuple(InverseArgument<T>(d)); },
+            [&](KMatrix& o, const M& m, M* out) { return (o.*kSingleInverse)(m, out); },
+            [&](KMatrixStream& s, uint32_t count, KReturn* results, M* out, uint32_t stride, const M& m) {
+                return (s.*kStreamInverse)(&m, stride, out, sizeof(M), count, results);
+            });
+    });
+}
+
 // Matrices for the axis lengths and the rotation over a stream: random
 // rotations (some within a few degrees of a half turn, so that every case of
 // the quaternion comes up, mixed within one register), scaled, mirrored and
@@ -422,6 +472,8 @@ void CompareDecomposition() {
     });
 }
 
+TEST_F(StreamFastPath, DeterminantInverseF) { CompareDeterminantInverse<float>(); }
+TEST_F(StreamFastPath, DeterminantInverseD) { CompareDeterminantInverse<double>(); }
 TEST_F(StreamFastPath, ExtractScaleAndRotationF) { CompareDecomposition<float>(); }
 TEST_F(StreamFastPath, ExtractScaleAndRotationD) { CompareDecomposition<double>(); }
 
