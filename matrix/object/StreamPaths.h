@@ -18,6 +18,8 @@
 #include "object/Paths.h"
 #include "operations/DeterminantInverseStreamAvx.h"
 #include "operations/DeterminantInverseStreamSse2.h"
+#include "operations/ElementWiseStream.h"
+#include "operations/ProductTransformStream.h"
 #include "operations/ProjectionStream.h"
 #include "operations/RotationsStream.h"
 #include "operations/StreamElements.h"
@@ -192,6 +194,44 @@ struct Sse2Streams : ElementStreams<Forms> {
     KMATRIX_STREAM_FORM KReturn MakePerspectiveLH(const StreamShape& s, Output<MF> out, Input<float> fovY,
                                                   Input<float> aspect, Input<float> zNear, Input<float> zFar)
         { return sse2::PerspectiveStream(FloatTanStream, s, out, fovY, aspect, zNear, zFar); }
+
+    // The forms that cannot fail, in tight loops over 128-bit registers
+    // (operations/ElementWiseStream.h, ProductTransformStream.h).
+    template <class M>
+    using Regs = sse2::Regs<KScalarOf<M>>;
+    template <class M>
+    KMATRIX_STREAM_FORM KReturn AddMatrices(const StreamShape& s, Output<M> out, Input<M> a, Input<M> b)
+        { return ElementWiseStreams<Regs<M>>::Add(s, out, a, b); }
+    template <class M>
+    KMATRIX_STREAM_FORM KReturn SubtractMatrices(const StreamShape& s, Output<M> out, Input<M> a, Input<M> b)
+        { return ElementWiseStreams<Regs<M>>::Subtract(s, out, a, b); }
+    template <class M, class T>
+    KMATRIX_STREAM_FORM KReturn MultiplyByScalar(const StreamShape& s, Output<M> out, Input<M> m, Input<T> scalar)
+        { return ElementWiseStreams<Regs<M>>::Scale(s, out, m, scalar); }
+    template <class M, class T>
+    KMATRIX_STREAM_FORM KReturn LerpMatrices(const StreamShape& s, Output<M> out, Input<M> a, Input<M> b, Input<T> t)
+        { return ElementWiseStreams<Regs<M>>::Lerp(s, out, a, b, t); }
+    template <class M>
+    KMATRIX_STREAM_FORM KReturn TransposeMatrix(const StreamShape& s, Output<M> out, Input<M> m)
+        { return sse2::TransposeStream(s, out, m); }
+    template <class M>
+    KMATRIX_STREAM_FORM KReturn MakeIdentity(const StreamShape& s, Output<M> out)
+        { return MoveStreams::Identity(s, out); }
+    template <class V, class M>
+    KMATRIX_STREAM_FORM KReturn ExtractTranslation(const StreamShape& s, Output<V> out, Input<M> m)
+        { return MoveStreams::Translation(s, out, m); }
+    template <class M>
+    KMATRIX_STREAM_FORM KReturn MultiplyMatrices(const StreamShape& s, Output<M> out, Input<M> a, Input<M> b)
+        { return ProductStreams<Regs<M>>::Multiply(s, out, a, b); }
+    template <class M, class V>
+    KMATRIX_STREAM_FORM KReturn TransformVector(const StreamShape& s, Output<V> out, Input<M> m, Input<V> v)
+        { return ProductStreams<Regs<M>>::Transform(s, out, m, v); }
+    template <class M, class V>
+    KMATRIX_STREAM_FORM KReturn ApplyTranslation(const StreamShape& s, Output<M> out, Input<M> m, Input<V> t)
+        { return ProductStreams<Regs<M>>::Translate(s, out, m, t); }
+    template <class M, class V>
+    KMATRIX_STREAM_FORM KReturn ApplyScale(const StreamShape& s, Output<M> out, Input<M> m, Input<V> scale)
+        { return ProductStreams<Regs<M>>::ScaleBy(s, out, m, scale); }
 };
 
 template <>
@@ -212,13 +252,10 @@ struct Streams<Sse2Forms> : Sse2Streams<Sse2Forms> {};
 template <>
 struct Streams<AvxForms> : Sse2Streams<Sse2Forms> {
     using Base = Sse2Streams<Sse2Forms>;
-    using Base::ApplyScale;
-    using Base::ApplyTranslation;
     using Base::InvertMatrix;
     using Base::MakeAxisAngleRotation;
     using Base::MakePerspectiveLH;
     using Base::MakeYawPitchRoll;
-    using Base::MultiplyMatrices;
     using Base::RotateX;
     using Base::RotateY;
     using Base::RotateZ;
@@ -233,24 +270,64 @@ struct Streams<AvxForms> : Sse2Streams<Sse2Forms> {
         const KReturn rest = Base::InvertMatrix(s.From(next), out, m);
         return groups == SUCCESS && rest == SUCCESS ? SUCCESS : FAILURE;
     }
+    // The forms that cannot fail, in tight loops over 256-bit registers; the
+    // float transform, the transpose and the moves over 128-bit ones
+    // compiled for AVX (a broadcast from memory then is one load).
+    template <class M>
+    using Regs = avx::Regs<KScalarOf<M>>;
+    template <class M>
+    KMATRIX_AVX_STREAM_FORM KReturn AddMatrices(const StreamShape& s, Output<M> out, Input<M> a, Input<M> b)
+        { return avx::AddStream(s, out, a, b); }
+    template <class M>
+    KMATRIX_AVX_STREAM_FORM KReturn SubtractMatrices(const StreamShape& s, Output<M> out, Input<M> a, Input<M> b)
+        { return avx::SubtractStream(s, out, a, b); }
+    template <class M, class T>
+    KMATRIX_AVX_STREAM_FORM KReturn MultiplyByScalar(const StreamShape& s, Output<M> out, Input<M> m,
+                                                     Input<T> scalar)
+        { return ElementWiseStreams<Regs<M>>::Scale(s, out, m, scalar); }
+    template <class M, class T>
+    KMATRIX_AVX_STREAM_FORM KReturn LerpMatrices(const StreamShape& s, Output<M> out, Input<M> a, Input<M> b,
+                                                 Input<T> t)
+        { return ElementWiseStreams<Regs<M>>::Lerp(s, out, a, b, t); }
+    template <class M>
+    KMATRIX_AVX_STREAM_FORM KReturn TransposeMatrix(const StreamShape& s, Output<M> out, Input<M> m)
+        { return sse2::TransposeStream(s, out, m); }
+    template <class M>
+    KMATRIX_AVX_STREAM_FORM KReturn MakeIdentity(const StreamShape& s, Output<M> out)
+        { return avx::IdentityStream(s, out); }
+    template <class V, class M>
+    KMATRIX_AVX_STREAM_FORM KReturn ExtractTranslation(const StreamShape& s, Output<V> out, Input<M> m)
+        { return MoveStreams::Translation(s, out, m); }
+    KMATRIX_AVX_STREAM_FORM KReturn MultiplyMatrices(const StreamShape& s, Output<KMat4F> out, Input<KMat4F> a,
+                                                     Input<KMat4F> b)
+        { return EachElementAt(s, [](unsigned char* o, const unsigned char* x, const unsigned char* y) {
+            avx::FloatProductStreams::Multiply(o, x, y);
+        }, out, a, b); }
     KMATRIX_AVX_STREAM_FORM KReturn MultiplyMatrices(const StreamShape& s, Output<KMat4D> out, Input<KMat4D> a,
-                                                     Input<KMat4D> b) {
-        return EachElement(s, [](const KMat4D& x, const KMat4D& y, KMat4D* o) {
-            return AvxForms().MultiplyMatrices(x, y, o);
-        }, out, a, b);
-    }
+                                                     Input<KMat4D> b)
+        { return ProductStreams<Regs<KMat4D>>::Multiply(s, out, a, b); }
+    KMATRIX_AVX_STREAM_FORM KReturn TransformVector(const StreamShape& s, Output<KVec4F> out, Input<KMat4F> m,
+                                                    Input<KVec4F> v)
+        { return ProductStreams<sse2::Regs<float>>::Transform(s, out, m, v); }
+    KMATRIX_AVX_STREAM_FORM KReturn TransformVector(const StreamShape& s, Output<KVec4D> out, Input<KMat4D> m,
+                                                    Input<KVec4D> v)
+        { return ProductStreams<Regs<KMat4D>>::Transform(s, out, m, v); }
+    KMATRIX_AVX_STREAM_FORM KReturn ApplyTranslation(const StreamShape& s, Output<KMat4F> out, Input<KMat4F> m,
+                                                     Input<KVec4F> t)
+        { return EachElementAt(s, [](unsigned char* o, const unsigned char* x, const unsigned char* y) {
+            avx::FloatProductStreams::Translate(o, x, y);
+        }, out, m, t); }
     KMATRIX_AVX_STREAM_FORM KReturn ApplyTranslation(const StreamShape& s, Output<KMat4D> out, Input<KMat4D> m,
-                                                     Input<KVec4D> t) {
-        return EachElement(s, [](const KMat4D& x, const KVec4D& y, KMat4D* o) {
-            return AvxForms().ApplyTranslation(x, y, o);
-        }, out, m, t);
-    }
+                                                     Input<KVec4D> t)
+        { return ProductStreams<Regs<KMat4D>>::Translate(s, out, m, t); }
+    KMATRIX_AVX_STREAM_FORM KReturn ApplyScale(const StreamShape& s, Output<KMat4F> out, Input<KMat4F> m,
+                                               Input<KVec4F> scale)
+        { return EachElementAt(s, [](unsigned char* o, const unsigned char* x, const unsigned char* y) {
+            avx::FloatProductStreams::Scale(o, x, y);
+        }, out, m, scale); }
     KMATRIX_AVX_STREAM_FORM KReturn ApplyScale(const StreamShape& s, Output<KMat4D> out, Input<KMat4D> m,
-                                               Input<KVec4D> scale) {
-        return EachElement(s, [](const KMat4D& x, const KVec4D& y, KMat4D* o) {
-            return AvxForms().ApplyScale(x, y, o);
-        }, out, m, scale);
-    }
+                                               Input<KVec4D> scale)
+        { return ProductStreams<Regs<KMat4D>>::ScaleBy(s, out, m, scale); }
     template <class M, class T>
     KMATRIX_AVX_STREAM_FORM KReturn RotateX(const StreamShape& s, Output<M> out, Input<M> m, Input<T> angle) {
         return EachElement(s, [](const M& x, T a, M* o) { return AvxForms().RotateX(x, a, o); }, out, m, angle);

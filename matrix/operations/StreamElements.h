@@ -124,3 +124,31 @@ inline KX::KReturn EachElement(const StreamShape& shape, Single single, Output<O
 }
 
 }  // namespace kmx
+
+namespace kmx {
+
+// Elements [shape.first, count) through body(output address, input
+// addresses...), two to an iteration, for the forms that cannot fail: the
+// call answers SUCCESS and no element reports a code (these forms take no
+// results). body reads its element's inputs before it writes its output,
+// and an output never meets a later element's input (object/StreamArguments.h),
+// so exactly in place works; the addresses need not be aligned.
+template <class Body, class O, class... I>
+inline KX::KReturn EachElementAt(const StreamShape& shape, Body body, Output<O> out, Input<I>... in) {
+    // Each argument's own copy walks along its elements; the count is read
+    // once, since the compiler cannot know the outputs leave it alone.
+    uint32_t left = shape.count - shape.first;
+    out.first = out.At(shape.first);
+    ((in.first = in.At(shape.first)), ...);
+    const size_t outStride = out.stride;
+    for (; left >= 2; left -= 2) {
+        body(out.first, in.first...);
+        body(out.first + outStride, (in.first + in.stride)...);
+        out.first += 2 * outStride;
+        ((in.first += 2 * static_cast<size_t>(in.stride)), ...);
+    }
+    if (left) body(out.first, in.first...);
+    return KX::SUCCESS;
+}
+
+}  // namespace kmx

@@ -1,0 +1,225 @@
+// The element-wise operations, the transpose, the identity and the
+// translation's extraction over a stream: each element takes its single
+// form's lane-wise steps (ElementWise.h, ElementWiseSse2.h), written once
+// over a register set R (StreamRegisters.h), so a matrix moves in R's widest
+// loads and stores, a scalar argument is broadcast from memory, and no
+// element pays for the single form's copies or a result code (none can fail).
+#pragma once
+
+#include <string.h>
+
+#include <type_traits>
+
+#include "numeric/Precision.h"
+#include "operations/ElementWise.h"
+#include "operations/StreamElements.h"
+#include "operations/StreamRegisters.h"
+
+namespace kmx {
+
+KMATRIX_GENERIC_OVER_AVX_BEGIN
+template <class R>
+struct ElementWiseStreams {
+    using Bytes = unsigned char*;
+    using In = const unsigned char*;
+
+    // out = a + b, a - b, m * s, ((b - a) * t) + a, register by register.
+    template <class M>
+    static KReturn Add(const StreamShape& s, Output<M> out, Input<M> a, Input<M> b) {
+        return EachElementAt(s, [](Bytes o, In x, In y) {
+            for (int k = 0; k < R::kPerMatrix; ++k) R::Store(o, k, R::Add(R::Load(x, k), R::Load(y, k)));
+        }, out, a, b);
+    }
+    template <class M>
+    static KReturn Subtract(const StreamShape& s, Output<M> out, Input<M> a, Input<M> b) {
+        return EachElementAt(s, [](Bytes o, In x, In y) {
+            for (int k = 0; k < R::kPerMatrix; ++k) R::Store(o, k, R::Sub(R::Load(x, k), R::Load(y, k)));
+        }, out, a, b);
+    }
+    template <class M, class T>
+    static KReturn Scale(const StreamShape& s, Output<M> out, Input<M> m, Input<T> scalar) {
+        return EachElementAt(s, [](Bytes o, In x, In k) {
+            const typename R::V factor = R::Broadcast(k);
+            for (int j = 0; j < R::kPerMatrix; ++j) R::Store(o, j, R::Mul(R::Load(x, j), factor));
+        }, out, m, scalar);
+    }
+    template <class M, class T>
+    static KReturn Lerp(const StreamShape& s, Output<M> out, Input<M> a, Input<M> b, Input<T> t) {
+        return EachElementAt(s, [](Bytes o, In x, In y, In u) {
+            const typename R::V k = R::Broadcast(u);
+            for (int j = 0; j < R::kPerMatrix; ++j) {
+                const typename R::V xj = R::Load(x, j);
+                R::Store(o, j, R::Add(R::Mul(R::Sub(R::Load(y, j), xj), k), xj));
+            }
+        }, out, a, b, t);
+    }
+};
+KMATRIX_GENERIC_OVER_AVX_END
+
+
+// Copies of bits, no arithmetic: plain C++, which the compiler turns into
+// the widest moves of the path it is compiled for.
+struct MoveStreams {
+    template <class M>
+    static KReturn Identity(const StreamShape& s, Output<M> out) {
+        return EachElementAt(s, [](unsigned char* o) {
+            memcpy(o, &Precision<KScalarOf<M>>::kIdentity, sizeof(M));
+        }, out);
+    }
+    // (e[3], e[7], e[11], +0), each element moved on its own: one store of
+    // the four from a copy built in memory would wait for the three stores
+    // that built it.
+    template <class V, class M>
+    static KReturn Translation(const StreamShape& s, Output<V> out, Input<M> m) {
+        using T = KScalarOf<M>;
+        using Bits = std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>;
+        return EachElementAt(s, [](unsigned char* o, const unsigned char* x) {
+            Bits t[3];
+            const Bits zero = 0;
+            memcpy(&t[0], x + 3 * sizeof(T), sizeof(T));
+            memcpy(&t[1], x + 7 * sizeof(T), sizeof(T));
+            memcpy(&t[2], x + 11 * sizeof(T), sizeof(T));
+            memcpy(o + 0 * sizeof(T), &t[0], sizeof(T));
+            memcpy(o + 1 * sizeof(T), &t[1], sizeof(T));
+            memcpy(o + 2 * sizeof(T), &t[2], sizeof(T));
+            memcpy(o + 3 * sizeof(T), &zero, sizeof(T));
+        }, out, m);
+    }
+};
+
+#if KMATRIX_AVX
+namespace avx {
+
+// Where the output and every input are each one array of whole elements
+// (stride = the element's size, as arrays of matrices are) and the output
+// starts 16 bytes past a 32-byte boundary (as a large allocation from malloc
+// does), the element-wise forms and the identity take the stream as one
+// array of scalars 32 bytes at a time from the first 32-byte boundary of the
+// output, the 16 bytes before it and after the last whole 32 at a time, so
+// that no store straddles two cache lines. Each lane still computes its own
+// scalar, and every byte is read before it is written. Returns false, doing
+// nothing, where the arguments are laid out otherwise.
+template <class Op, class O, class... I>
+KMATRIX_AVX_REGS bool ShiftedArray(const StreamShape& s, Op op, Output<O> out, Input<I>... in) {
+    if (out.stride != sizeof(O) || ((in.stride != sizeof(O)) || ...)) return false;
+    unsigned char* o = out.At(s.first);
+    if (s.count == s.first || reinterpret_cast<uintptr_t>(o) % 32 != 16) return false;
+    const size_t bytes = static_cast<size_t>(s.count - s.first) * sizeof(O);  // a multiple of 32
+    const unsigned char* x[] = {in.At(s.first)..., nullptr};
+    // Chunk j of an element: its bytes 16 + 32j on, the last one running
+    // into the next element.
+    constexpr int kChunks = sizeof(O) / 32;
+    op.Half(o, 0, x);
+    size_t b = 16;
+    for (; b + sizeof(O) <= bytes - 16; b += sizeof(O))
+        for (int j = 0; j < kChunks; ++j) op.Whole(o, b + 32 * j, x, j);
+    for (int j = 0; b < bytes - 16; b += 32, ++j) op.Whole(o, b, x, j);
+    op.Half(o, b, x);
+    return true;
+}
+
+// out = a + b and a - b on the bytes at offset b of each argument.
+template <class T, bool kSum>
+struct SumOrDifference {
+    KMATRIX_AVX_REGS static void Whole(unsigned char* o, size_t b, const unsigned char* const* x, int) {
+        using R = Regs<T>;
+        const typename R::V p = R::Load(x[0] + b, 0), q = R::Load(x[1] + b, 0);
+        R::Store(o + b, 0, kSum ? R::Add(p, q) : R::Sub(p, q));
+    }
+    KMATRIX_AVX_REGS static void Half(unsigned char* o, size_t b, const unsigned char* const* x) {
+        using R = sse2::Regs<T>;
+        const typename R::V p = R::Load(x[0] + b, 0), q = R::Load(x[1] + b, 0);
+        R::Store(o + b, 0, kSum ? R::Add(p, q) : R::Sub(p, q));
+    }
+};
+
+// The identity's bytes: chunk j of the shifted array is its bytes 16 + 32j
+// to 48 + 32j, taken from two identities side by side; the first 16 bytes
+// are its first row's.
+template <class M>
+struct IdentityBytes {
+    static constexpr int kChunks = sizeof(M) / 32;
+    __m256 chunk[kChunks];
+    __m256 whole[kChunks];  // its bytes 32j on, for a whole element
+    KMATRIX_AVX_REGS IdentityBytes() {
+        const M twice[2] = {Precision<KScalarOf<M>>::kIdentity, Precision<KScalarOf<M>>::kIdentity};
+        const float* p = reinterpret_cast<const float*>(twice);
+        for (int j = 0; j < kChunks; ++j) {
+            chunk[j] = _mm256_loadu_ps(p + 4 + 8 * j);
+            whole[j] = _mm256_loadu_ps(p + 8 * j);
+        }
+    }
+    KMATRIX_AVX_REGS void Whole(unsigned char* o, size_t b, const unsigned char* const*, int j) const {
+        _mm256_storeu_ps(reinterpret_cast<float*>(o + b), chunk[j]);
+    }
+    KMATRIX_AVX_REGS void Half(unsigned char* o, size_t b, const unsigned char* const*) const {
+        _mm_storeu_ps(reinterpret_cast<float*>(o + b), _mm256_castps256_ps128(whole[0]));
+    }
+    KMATRIX_AVX_REGS void Element(unsigned char* o) const {
+        for (int j = 0; j < kChunks; ++j) _mm256_storeu_ps(reinterpret_cast<float*>(o) + 8 * j, whole[j]);
+    }
+};
+
+template <class M>
+KMATRIX_AVX_REGS KReturn AddStream(const StreamShape& s, Output<M> out, Input<M> a, Input<M> b) {
+    if (ShiftedArray(s, SumOrDifference<KScalarOf<M>, true>(), out, a, b)) return SUCCESS;
+    return ElementWiseStreams<Regs<KScalarOf<M>>>::Add(s, out, a, b);
+}
+template <class M>
+KMATRIX_AVX_REGS KReturn SubtractStream(const StreamShape& s, Output<M> out, Input<M> a, Input<M> b) {
+    if (ShiftedArray(s, SumOrDifference<KScalarOf<M>, false>(), out, a, b)) return SUCCESS;
+    return ElementWiseStreams<Regs<KScalarOf<M>>>::Subtract(s, out, a, b);
+}
+template <class M>
+KMATRIX_AVX_REGS KReturn IdentityStream(const StreamShape& s, Output<M> out) {
+    const IdentityBytes<M> identity;
+    if (ShiftedArray(s, identity, out)) return SUCCESS;
+    return EachElementAt(s, [&identity](unsigned char* o) { identity.Element(o); }, out);
+}
+
+}  // namespace avx
+#endif  // KMATRIX_AVX
+
+#if KMATRIX_SSE2
+namespace sse2 {
+
+// out[4r + c] = m[4c + r], by the single forms' shuffles (ElementWiseSse2.h).
+inline void TransposeElement(unsigned char* o, const unsigned char* x, const KMat4F*) {
+    using R = Regs<float>;
+    const __m128 r0 = R::Load(x, 0), r1 = R::Load(x, 1), r2 = R::Load(x, 2), r3 = R::Load(x, 3);
+    const __m128 t0 = _mm_unpacklo_ps(r0, r1);  // e0 e4 e1 e5
+    const __m128 t1 = _mm_unpacklo_ps(r2, r3);  // e8 e12 e9 e13
+    const __m128 t2 = _mm_unpackhi_ps(r0, r1);  // e2 e6 e3 e7
+    const __m128 t3 = _mm_unpackhi_ps(r2, r3);  // e10 e14 e11 e15
+    R::Store(o, 0, _mm_movelh_ps(t0, t1));
+    R::Store(o, 1, _mm_movehl_ps(t1, t0));
+    R::Store(o, 2, _mm_movelh_ps(t2, t3));
+    R::Store(o, 3, _mm_movehl_ps(t3, t2));
+}
+
+// Register 2r + h holds columns 2h, 2h + 1 of row r; all are read before
+// any is written, for in place.
+inline void TransposeElement(unsigned char* o, const unsigned char* x, const KMat4D*) {
+    using R = Regs<double>;
+    __m128d h[8];
+    for (int k = 0; k < 8; ++k) h[k] = R::Load(x, k);
+    for (int half = 0; half < 2; ++half) {
+        const __m128d r0 = h[0 + half], r1 = h[2 + half], r2 = h[4 + half], r3 = h[6 + half];
+        R::Store(o, 4 * half + 0, _mm_unpacklo_pd(r0, r1));  // row 2 half, columns 0, 1
+        R::Store(o, 4 * half + 1, _mm_unpacklo_pd(r2, r3));  // and 2, 3
+        R::Store(o, 4 * half + 2, _mm_unpackhi_pd(r0, r1));  // row 2 half + 1
+        R::Store(o, 4 * half + 3, _mm_unpackhi_pd(r2, r3));
+    }
+}
+
+template <class M>
+inline KReturn TransposeStream(const StreamShape& s, Output<M> out, Input<M> m) {
+    return EachElementAt(s, [](unsigned char* o, const unsigned char* x) {
+        TransposeElement(o, x, static_cast<const M*>(nullptr));
+    }, out, m);
+}
+
+}  // namespace sse2
+#endif  // KMATRIX_SSE2
+
+}  // namespace kmx

@@ -1,0 +1,156 @@
+// The product, the vector transform and the translation and scaling (a
+// product by their factor matrix, TranslationScaling.h) over a stream.
+//
+// Row r of a x b, like v x m, is ((x0*b0 + x1*b1) + x2*b2) + x3*b3 with bk row
+// k of b and xk element 4r + k of a (element k of v), broadcast from memory:
+// lane c holds exactly the scalar sum for column c, every product rounded on
+// its own and the sums left to right (ProductTransform.h). Written once over
+// a register set R (StreamRegisters.h) whose registers hold a row; the AVX
+// float product, whose register holds two rows, is its own form below.
+// All of an element's inputs are read before its output is written, so the
+// output may be either input exactly (in place).
+#pragma once
+
+#include <string.h>
+
+#include "numeric/Precision.h"
+#include "operations/ProductTransform.h"
+#include "operations/ProductTransformAvx.h"
+#include "operations/StreamElements.h"
+#include "operations/StreamRegisters.h"
+
+namespace kmx {
+
+KMATRIX_GENERIC_OVER_AVX_BEGIN
+template <class R>
+struct ProductStreams {
+    using V = typename R::V;
+    using Bytes = unsigned char*;
+    using In = const unsigned char*;
+    static constexpr int kParts = R::kPerRow;
+
+    // The four rows of a matrix, each in kParts registers.
+    struct Rows {
+        V r[4][kParts];
+    };
+    static Rows LoadRows(In m) {
+        Rows rows;
+        for (int k = 0; k < 4; ++k)
+            for (int p = 0; p < kParts; ++p) rows.r[k][p] = R::Load(m, kParts * k + p);
+        return rows;
+    }
+
+    // x the four scalars at p: part p of ((x0*m0 + x1*m1) + x2*m2) + x3*m3.
+    static void RowTimes(Bytes o, int row, In x, const Rows& m) {
+        V sum[kParts];
+        const V x0 = R::Broadcast(x, 0);
+        for (int p = 0; p < kParts; ++p) sum[p] = R::Mul(x0, m.r[0][p]);
+        for (int k = 1; k < 4; ++k) {
+            const V xk = R::Broadcast(x, k);
+            for (int p = 0; p < kParts; ++p) sum[p] = R::Add(sum[p], R::Mul(xk, m.r[k][p]));
+        }
+        for (int p = 0; p < kParts; ++p) R::Store(o, kParts * row + p, sum[p]);
+    }
+
+    // The rows of a matrix built from four scalars each, as the factor
+    // matrices are written (TranslationScaling.h).
+    template <class T>
+    static Rows Build(const T (&e)[16]) {
+        Rows rows;
+        for (int k = 0; k < 4; ++k)
+            for (int p = 0; p < kParts; ++p) rows.r[k][p] = R::Set(p, e[4 * k], e[4 * k + 1], e[4 * k + 2], e[4 * k + 3]);
+        return rows;
+    }
+
+    template <class M>
+    static KReturn Multiply(const StreamShape& s, Output<M> out, Input<M> a, Input<M> b) {
+        using T = KScalarOf<M>;
+        return EachElementAt(s, [](Bytes o, In x, In y) {
+            const Rows rows = LoadRows(y);
+            // Each row of x is read before the rows above it are written.
+            for (int r = 0; r < 4; ++r) RowTimes(o, r, x + 4 * r * sizeof(T), rows);
+        }, out, a, b);
+    }
+
+    template <class M, class Vec>
+    static KReturn Transform(const StreamShape& s, Output<Vec> out, Input<M> m, Input<Vec> v) {
+        return EachElementAt(s, [](Bytes o, In x, In y) { RowTimes(o, 0, y, LoadRows(x)); }, out, m, v);
+    }
+
+    // m x Translation, Translation the identity with t.x, t.y, t.z in
+    // e[3], e[7], e[11]: the full product, each zero product and its flags
+    // included.
+    template <class M, class Vec>
+    static KReturn Translate(const StreamShape& s, Output<M> out, Input<M> m, Input<Vec> t) {
+        using T = KScalarOf<M>;
+        return EachElementAt(s, [](Bytes o, In x, In y) {
+            T v[3];
+            memcpy(v, y, sizeof v);
+            const T e[16] = {1, 0, 0, v[0], 0, 1, 0, v[1], 0, 0, 1, v[2], 0, 0, 0, 1};
+            const Rows rows = Build(e);
+            for (int r = 0; r < 4; ++r) RowTimes(o, r, x + 4 * r * sizeof(T), rows);
+        }, out, m, t);
+    }
+
+    // m x Scale, Scale the identity with s.x, s.y, s.z in e[0], e[5], e[10].
+    template <class M, class Vec>
+    static KReturn ScaleBy(const StreamShape& s, Output<M> out, Input<M> m, Input<Vec> scale) {
+        using T = KScalarOf<M>;
+        return EachElementAt(s, [](Bytes o, In x, In y) {
+            T v[3];
+            memcpy(v, y, sizeof v);
+            const T e[16] = {v[0], 0, 0, 0, 0, v[1], 0, 0, 0, 0, v[2], 0, 0, 0, 0, 1};
+            const Rows rows = Build(e);
+            for (int r = 0; r < 4; ++r) RowTimes(o, r, x + 4 * r * sizeof(T), rows);
+        }, out, m, scale);
+    }
+};
+KMATRIX_GENERIC_OVER_AVX_END
+
+
+#if KMATRIX_AVX
+namespace avx {
+
+// The float product in 256-bit registers: rows 2p and 2p + 1 of a in one,
+// against b's rows each in both halves (RowPairTimesMatrix,
+// ProductTransformAvx.h), so one product and one sum serve two rows.
+struct FloatProductStreams {
+    using Bytes = unsigned char*;
+    using In = const unsigned char*;
+
+    KMATRIX_AVX_REGS static RowsF2 BothHalves(In m) {
+        RowsF2 rows;
+        for (int k = 0; k < 4; ++k) rows.r[k] = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(m) + k);
+        return rows;
+    }
+    KMATRIX_AVX_REGS static void Times(Bytes o, In a, const RowsF2& b) {
+        const __m256 rows01 = _mm256_loadu_ps(reinterpret_cast<const float*>(a));
+        const __m256 rows23 = _mm256_loadu_ps(reinterpret_cast<const float*>(a) + 8);
+        _mm256_storeu_ps(reinterpret_cast<float*>(o), RowPairTimesMatrix(rows01, b));
+        _mm256_storeu_ps(reinterpret_cast<float*>(o) + 8, RowPairTimesMatrix(rows23, b));
+    }
+    KMATRIX_AVX_REGS static RowsF2 Factor(const float (&e)[16]) {
+        RowsF2 rows;
+        for (int k = 0; k < 4; ++k)
+            rows.r[k] = Both(_mm_setr_ps(e[4 * k], e[4 * k + 1], e[4 * k + 2], e[4 * k + 3]));
+        return rows;
+    }
+    KMATRIX_AVX_REGS static void Multiply(Bytes o, In a, In b) { Times(o, a, BothHalves(b)); }
+    KMATRIX_AVX_REGS static void Translate(Bytes o, In m, In t) {
+        float v[3];
+        memcpy(v, t, sizeof v);
+        const float e[16] = {1, 0, 0, v[0], 0, 1, 0, v[1], 0, 0, 1, v[2], 0, 0, 0, 1};
+        Times(o, m, Factor(e));
+    }
+    KMATRIX_AVX_REGS static void Scale(Bytes o, In m, In s) {
+        float v[3];
+        memcpy(v, s, sizeof v);
+        const float e[16] = {v[0], 0, 0, 0, 0, v[1], 0, 0, 0, 0, v[2], 0, 0, 0, 0, 1};
+        Times(o, m, Factor(e));
+    }
+};
+
+}  // namespace avx
+#endif  // KMATRIX_AVX
+
+}  // namespace kmx

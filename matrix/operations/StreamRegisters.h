@@ -1,0 +1,144 @@
+// Registers for the stream forms that work within each element (element-wise,
+// transpose, product, transform): loads and stores at any address, a scalar
+// broadcast from memory, and the lane-wise arithmetic, each lane doing what
+// the scalar form does to its element.
+//
+// One register set per width and precision, so that a stream form is written
+// once over R:
+//   sse2::Regs<T>  128 bits: a float matrix in four registers, a double in eight
+//   avx::Regs<T>   256 bits: a float matrix in two registers, a double in four
+// R::kPerMatrix registers hold a matrix, R::kPerRow a row (0 for the AVX
+// float set, whose register holds two rows).
+//
+// The SSE2 set is plain SSE2 code: a stream form compiled for AVX that uses
+// it gets the VEX forms (a broadcast from memory then is one load). The AVX
+// set's members are compiled for AVX and not forced inline, so that a form
+// written over R can use either: the AVX stream forms inline them whole
+// (object/StreamPaths.h).
+#pragma once
+
+#include <string.h>
+
+#include "simd/Avx.h"  // and simd/Sse2.h
+
+#if KMATRIX_SSE2
+namespace kmx {
+namespace sse2 {
+
+template <class T>
+struct Regs;
+
+template <>
+struct Regs<float> {
+    using V = __m128;
+    static constexpr int kPerMatrix = 4;
+    static constexpr int kPerRow = 1;
+    static V Load(const unsigned char* p, int k) { return _mm_loadu_ps(reinterpret_cast<const float*>(p) + 4 * k); }
+    static void Store(unsigned char* p, int k, V v) { _mm_storeu_ps(reinterpret_cast<float*>(p) + 4 * k, v); }
+    // Element k of the scalars at p in every lane: a copy of its bits.
+    static V Broadcast(const unsigned char* p, int k = 0) {
+        float s;
+        memcpy(&s, p + k * sizeof s, sizeof s);
+        return _mm_set1_ps(s);
+    }
+    static V Add(V a, V b) { return _mm_add_ps(a, b); }
+    static V Sub(V a, V b) { return _mm_sub_ps(a, b); }
+    static V Mul(V a, V b) { return _mm_mul_ps(a, b); }
+    // Lanes 4k .. 4k + 3 of (x0, x1, x2, x3) repeated: part k of a row.
+    static V Set(int, float x0, float x1, float x2, float x3) { return _mm_setr_ps(x0, x1, x2, x3); }
+};
+
+template <>
+struct Regs<double> {
+    using V = __m128d;
+    static constexpr int kPerMatrix = 8;
+    static constexpr int kPerRow = 2;
+    static V Load(const unsigned char* p, int k) { return _mm_loadu_pd(reinterpret_cast<const double*>(p) + 2 * k); }
+    static void Store(unsigned char* p, int k, V v) { _mm_storeu_pd(reinterpret_cast<double*>(p) + 2 * k, v); }
+    static V Broadcast(const unsigned char* p, int k = 0) {
+        double s;
+        memcpy(&s, p + k * sizeof s, sizeof s);
+        return _mm_set1_pd(s);
+    }
+    static V Add(V a, V b) { return _mm_add_pd(a, b); }
+    static V Sub(V a, V b) { return _mm_sub_pd(a, b); }
+    static V Mul(V a, V b) { return _mm_mul_pd(a, b); }
+    static V Set(int k, double x0, double x1, double x2, double x3) {
+        return k == 0 ? _mm_setr_pd(x0, x1) : _mm_setr_pd(x2, x3);
+    }
+};
+
+}  // namespace sse2
+}  // namespace kmx
+#endif  // KMATRIX_SSE2
+
+#if KMATRIX_AVX
+#  define KMATRIX_AVX_REGS inline KMATRIX_AVX_TARGET
+
+namespace kmx {
+namespace avx {
+
+template <class T>
+struct Regs;
+
+// Add and Mul keep their sources in the scalar form's order (Avx.h).
+template <>
+struct Regs<float> {
+    using V = __m256;
+    static constexpr int kPerMatrix = 2;
+    static constexpr int kPerRow = 0;
+    KMATRIX_AVX_REGS static V Load(const unsigned char* p, int k) {
+        return _mm256_loadu_ps(reinterpret_cast<const float*>(p) + 8 * k);
+    }
+    KMATRIX_AVX_REGS static void Store(unsigned char* p, int k, V v) {
+        _mm256_storeu_ps(reinterpret_cast<float*>(p) + 8 * k, v);
+    }
+    KMATRIX_AVX_REGS static V Broadcast(const unsigned char* p, int k = 0) {
+        float s;
+        memcpy(&s, p + k * sizeof s, sizeof s);
+        return _mm256_set1_ps(s);
+    }
+    KMATRIX_AVX_REGS static V Add(V a, V b) { return avx::Add(a, b); }
+    KMATRIX_AVX_REGS static V Sub(V a, V b) { return _mm256_sub_ps(a, b); }
+    KMATRIX_AVX_REGS static V Mul(V a, V b) { return avx::Mul(a, b); }
+};
+
+template <>
+struct Regs<double> {
+    using V = __m256d;
+    static constexpr int kPerMatrix = 4;
+    static constexpr int kPerRow = 1;
+    KMATRIX_AVX_REGS static V Load(const unsigned char* p, int k) {
+        return _mm256_loadu_pd(reinterpret_cast<const double*>(p) + 4 * k);
+    }
+    KMATRIX_AVX_REGS static void Store(unsigned char* p, int k, V v) {
+        _mm256_storeu_pd(reinterpret_cast<double*>(p) + 4 * k, v);
+    }
+    KMATRIX_AVX_REGS static V Broadcast(const unsigned char* p, int k = 0) {
+        double s;
+        memcpy(&s, p + k * sizeof s, sizeof s);
+        return _mm256_set1_pd(s);
+    }
+    KMATRIX_AVX_REGS static V Add(V a, V b) { return avx::Add(a, b); }
+    KMATRIX_AVX_REGS static V Sub(V a, V b) { return _mm256_sub_pd(a, b); }
+    KMATRIX_AVX_REGS static V Mul(V a, V b) { return avx::Mul(a, b); }
+    KMATRIX_AVX_REGS static V Set(int, double x0, double x1, double x2, double x3) {
+        return _mm256_setr_pd(x0, x1, x2, x3);
+    }
+};
+
+}  // namespace avx
+}  // namespace kmx
+#endif  // KMATRIX_AVX
+
+// A form written over R is a template compiled without AVX; over the AVX set
+// it holds 256-bit values, which GCC warns would be passed in memory across
+// a call. It is inlined whole into the AVX stream form that uses it (flatten,
+// object/StreamPaths.h), so none crosses one.
+#if defined(__GNUC__) && !defined(__clang__)
+#  define KMATRIX_GENERIC_OVER_AVX_BEGIN _Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Wpsabi\"")
+#  define KMATRIX_GENERIC_OVER_AVX_END _Pragma("GCC diagnostic pop")
+#else
+#  define KMATRIX_GENERIC_OVER_AVX_BEGIN
+#  define KMATRIX_GENERIC_OVER_AVX_END
+#endif
