@@ -20,6 +20,7 @@
 #include "operations/DeterminantInverseStreamSse2.h"
 #include "operations/ElementWiseStream.h"
 #include "operations/ProductTransformStream.h"
+#include "operations/QuaternionStream.h"
 #include "operations/ProjectionStream.h"
 #include "operations/RotationsStream.h"
 #include "operations/StreamElements.h"
@@ -232,6 +233,12 @@ struct Sse2Streams : ElementStreams<Forms> {
     template <class M, class V>
     KMATRIX_STREAM_FORM KReturn ApplyScale(const StreamShape& s, Output<M> out, Input<M> m, Input<V> scale)
         { return ProductStreams<Regs<M>>::ScaleBy(s, out, m, scale); }
+    // Across elements, four floats or two doubles to a register
+    // (operations/QuaternionStream.h).
+    KMATRIX_STREAM_FORM KReturn MatrixFromQuaternion(const StreamShape& s, Output<KMat4F> out, Input<KQuatF> q)
+        { return MatrixFromQuaternionInLanes<sse2::QuaternionLanesF>(s, out, q); }
+    KMATRIX_STREAM_FORM KReturn MatrixFromQuaternion(const StreamShape& s, Output<KMat4D> out, Input<KQuatD> q)
+        { return MatrixFromQuaternionInLanes<sse2::QuaternionLanesD>(s, out, q); }
 };
 
 template <>
@@ -328,6 +335,11 @@ struct Streams<AvxForms> : Sse2Streams<Sse2Forms> {
     KMATRIX_AVX_STREAM_FORM KReturn ApplyScale(const StreamShape& s, Output<KMat4D> out, Input<KMat4D> m,
                                                Input<KVec4D> scale)
         { return ProductStreams<Regs<KMat4D>>::ScaleBy(s, out, m, scale); }
+    // Across elements, eight floats or four doubles to a register.
+    KMATRIX_AVX_STREAM_FORM KReturn MatrixFromQuaternion(const StreamShape& s, Output<KMat4F> out, Input<KQuatF> q)
+        { return MatrixFromQuaternionInLanes<avx::QuaternionLanesF>(s, out, q); }
+    KMATRIX_AVX_STREAM_FORM KReturn MatrixFromQuaternion(const StreamShape& s, Output<KMat4D> out, Input<KQuatD> q)
+        { return MatrixFromQuaternionInLanes<avx::QuaternionLanesD>(s, out, q); }
     template <class M, class T>
     KMATRIX_AVX_STREAM_FORM KReturn RotateX(const StreamShape& s, Output<M> out, Input<M> m, Input<T> angle) {
         return EachElement(s, [](const M& x, T a, M* o) { return AvxForms().RotateX(x, a, o); }, out, m, angle);

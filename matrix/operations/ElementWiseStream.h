@@ -90,43 +90,45 @@ struct MoveStreams {
 #if KMATRIX_AVX
 namespace avx {
 
-// Where the output and every input are each one array of whole elements
-// (stride = the element's size, as arrays of matrices are) and the output
-// starts 16 bytes past a 32-byte boundary (as a large allocation from malloc
-// does), the element-wise forms and the identity take the stream as one
-// array of scalars 32 bytes at a time from the first 32-byte boundary of the
-// output, the 16 bytes before it and after the last whole 32 at a time, so
-// that no store straddles two cache lines. Each lane still computes its own
-// scalar, and every byte is read before it is written. Returns false, doing
-// nothing, where the arguments are laid out otherwise.
+// Where the output and every input are each one array of whole matrices
+// (stride = the element's size) and the output starts
+// 16 bytes past a 32-byte boundary (as a large allocation from malloc does),
+// the element-wise forms and the identity take the output as one array of
+// bytes, 32 at a time from its first 32-byte boundary, the 16 before it and
+// the 16 after the last whole 32 apart, so that no store straddles two cache
+// lines. Chunk j of element e is its bytes 16 + 32j to 48 + 32j, the last one
+// running into element e + 1; op.Whole(o, b, x, j, e) writes the 32 bytes at
+// offset b of the output from the inputs x, op.Half(o, b, x, e) the 16 of
+// element e at b. Each lane still computes its own scalar, and every byte is
+// read before it is written. Returns false, doing nothing, where the
+// arguments are laid out otherwise.
 template <class Op, class O, class... I>
 KMATRIX_AVX_REGS bool ShiftedArray(const StreamShape& s, Op op, Output<O> out, Input<I>... in) {
     if (out.stride != sizeof(O) || ((in.stride != sizeof(O)) || ...)) return false;
     unsigned char* o = out.At(s.first);
     if (s.count == s.first || reinterpret_cast<uintptr_t>(o) % 32 != 16) return false;
-    const size_t bytes = static_cast<size_t>(s.count - s.first) * sizeof(O);  // a multiple of 32
+    const uint32_t last = s.count - s.first - 1;
     const unsigned char* x[] = {in.At(s.first)..., nullptr};
-    // Chunk j of an element: its bytes 16 + 32j on, the last one running
-    // into the next element.
     constexpr int kChunks = sizeof(O) / 32;
-    op.Half(o, 0, x);
+    op.Half(o, 0, x, 0);
     size_t b = 16;
-    for (; b + sizeof(O) <= bytes - 16; b += sizeof(O))
-        for (int j = 0; j < kChunks; ++j) op.Whole(o, b + 32 * j, x, j);
-    for (int j = 0; b < bytes - 16; b += 32, ++j) op.Whole(o, b, x, j);
-    op.Half(o, b, x);
+    uint32_t e = 0;
+    for (; e < last; ++e, b += sizeof(O))
+        for (int j = 0; j < kChunks; ++j) op.Whole(o, b + 32 * j, x, j, e);
+    for (int j = 0; j < kChunks - 1; ++j, b += 32) op.Whole(o, b, x, j, last);
+    op.Half(o, b, x, last);
     return true;
 }
 
 // out = a + b and a - b on the bytes at offset b of each argument.
 template <class T, bool kSum>
 struct SumOrDifference {
-    KMATRIX_AVX_REGS static void Whole(unsigned char* o, size_t b, const unsigned char* const* x, int) {
+    KMATRIX_AVX_REGS static void Whole(unsigned char* o, size_t b, const unsigned char* const* x, int, uint32_t) {
         using R = Regs<T>;
         const typename R::V p = R::Load(x[0] + b, 0), q = R::Load(x[1] + b, 0);
         R::Store(o + b, 0, kSum ? R::Add(p, q) : R::Sub(p, q));
     }
-    KMATRIX_AVX_REGS static void Half(unsigned char* o, size_t b, const unsigned char* const* x) {
+    KMATRIX_AVX_REGS static void Half(unsigned char* o, size_t b, const unsigned char* const* x, uint32_t) {
         using R = sse2::Regs<T>;
         const typename R::V p = R::Load(x[0] + b, 0), q = R::Load(x[1] + b, 0);
         R::Store(o + b, 0, kSum ? R::Add(p, q) : R::Sub(p, q));
@@ -149,11 +151,13 @@ struct IdentityBytes {
             whole[j] = _mm256_loadu_ps(p + 8 * j);
         }
     }
-    KMATRIX_AVX_REGS void Whole(unsigned char* o, size_t b, const unsigned char* const*, int j) const {
+    KMATRIX_AVX_REGS void Whole(unsigned char* o, size_t b, const unsigned char* const*, int j, uint32_t) const {
         _mm256_storeu_ps(reinterpret_cast<float*>(o + b), chunk[j]);
     }
-    KMATRIX_AVX_REGS void Half(unsigned char* o, size_t b, const unsigned char* const*) const {
-        _mm_storeu_ps(reinterpret_cast<float*>(o + b), _mm256_castps256_ps128(whole[0]));
+    // The first 16 bytes of an element at its start, the last 16 at its end.
+    KMATRIX_AVX_REGS void Half(unsigned char* o, size_t b, const unsigned char* const*, uint32_t) const {
+        const __m256 part = b % sizeof(M) == 0 ? whole[0] : _mm256_permute2f128_ps(whole[kChunks - 1], whole[kChunks - 1], 0x11);
+        _mm_storeu_ps(reinterpret_cast<float*>(o + b), _mm256_castps256_ps128(part));
     }
     KMATRIX_AVX_REGS void Element(unsigned char* o) const {
         for (int j = 0; j < kChunks; ++j) _mm256_storeu_ps(reinterpret_cast<float*>(o) + 8 * j, whole[j]);

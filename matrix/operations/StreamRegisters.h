@@ -41,6 +41,7 @@ struct Regs<float> {
         memcpy(&s, p + k * sizeof s, sizeof s);
         return _mm_set1_ps(s);
     }
+    static V Constant(float c) { return _mm_set1_ps(c); }
     static V Add(V a, V b) { return _mm_add_ps(a, b); }
     static V Sub(V a, V b) { return _mm_sub_ps(a, b); }
     static V Mul(V a, V b) { return _mm_mul_ps(a, b); }
@@ -60,6 +61,7 @@ struct Regs<double> {
         memcpy(&s, p + k * sizeof s, sizeof s);
         return _mm_set1_pd(s);
     }
+    static V Constant(double c) { return _mm_set1_pd(c); }
     static V Add(V a, V b) { return _mm_add_pd(a, b); }
     static V Sub(V a, V b) { return _mm_sub_pd(a, b); }
     static V Mul(V a, V b) { return _mm_mul_pd(a, b); }
@@ -98,6 +100,7 @@ struct Regs<float> {
         memcpy(&s, p + k * sizeof s, sizeof s);
         return _mm256_set1_ps(s);
     }
+    KMATRIX_AVX_REGS static V Constant(float c) { return _mm256_set1_ps(c); }
     KMATRIX_AVX_REGS static V Add(V a, V b) { return avx::Add(a, b); }
     KMATRIX_AVX_REGS static V Sub(V a, V b) { return _mm256_sub_ps(a, b); }
     KMATRIX_AVX_REGS static V Mul(V a, V b) { return avx::Mul(a, b); }
@@ -119,6 +122,7 @@ struct Regs<double> {
         memcpy(&s, p + k * sizeof s, sizeof s);
         return _mm256_set1_pd(s);
     }
+    KMATRIX_AVX_REGS static V Constant(double c) { return _mm256_set1_pd(c); }
     KMATRIX_AVX_REGS static V Add(V a, V b) { return avx::Add(a, b); }
     KMATRIX_AVX_REGS static V Sub(V a, V b) { return _mm256_sub_pd(a, b); }
     KMATRIX_AVX_REGS static V Mul(V a, V b) { return avx::Mul(a, b); }
