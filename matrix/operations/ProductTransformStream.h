@@ -52,14 +52,23 @@ struct ProductStreams {
         for (int p = 0; p < kParts; ++p) R::Store(o, kParts * row + p, sum[p]);
     }
 
-    // The rows of a matrix built from four scalars each, as the factor
-    // matrices are written (TranslationScaling.h).
-    template <class T>
-    static Rows Build(const T (&e)[16]) {
+    // A factor matrix (TranslationScaling.h): the identity with element
+    // kColumn<k> of row k, k < 3, the k-th scalar at p.
+    template <class T, int kColumn0, int kColumn1, int kColumn2>
+    static Rows Factor(In p) {
         Rows rows;
         for (int k = 0; k < 4; ++k)
-            for (int p = 0; p < kParts; ++p) rows.r[k][p] = R::Set(p, e[4 * k], e[4 * k + 1], e[4 * k + 2], e[4 * k + 3]);
+            for (int part = 0; part < kParts; ++part)
+                rows.r[k][part] = R::Set(part, k == 0, k == 1, k == 2, k == 3);
+        Replace<kColumn0>(rows.r[0], p);
+        Replace<kColumn1>(rows.r[1], p + sizeof(T));
+        Replace<kColumn2>(rows.r[2], p + 2 * sizeof(T));
         return rows;
+    }
+    template <int kColumn>
+    static void Replace(V (&row)[kParts], In p) {
+        constexpr int kPart = kColumn / (4 / kParts), kLane = kColumn % (4 / kParts);
+        row[kPart] = R::template WithLane<kLane>(row[kPart], p);
     }
 
     template <class M>
@@ -84,10 +93,7 @@ struct ProductStreams {
     static KReturn Translate(const StreamShape& s, Output<M> out, Input<M> m, Input<Vec> t) {
         using T = KScalarOf<M>;
         return EachElementAt(s, [](Bytes o, In x, In y) {
-            T v[3];
-            memcpy(v, y, sizeof v);
-            const T e[16] = {1, 0, 0, v[0], 0, 1, 0, v[1], 0, 0, 1, v[2], 0, 0, 0, 1};
-            const Rows rows = Build(e);
+            const Rows rows = Factor<T, 3, 3, 3>(y);
             for (int r = 0; r < 4; ++r) RowTimes(o, r, x + 4 * r * sizeof(T), rows);
         }, out, m, t);
     }
@@ -97,10 +103,7 @@ struct ProductStreams {
     static KReturn ScaleBy(const StreamShape& s, Output<M> out, Input<M> m, Input<Vec> scale) {
         using T = KScalarOf<M>;
         return EachElementAt(s, [](Bytes o, In x, In y) {
-            T v[3];
-            memcpy(v, y, sizeof v);
-            const T e[16] = {v[0], 0, 0, 0, 0, v[1], 0, 0, 0, 0, v[2], 0, 0, 0, 0, 1};
-            const Rows rows = Build(e);
+            const Rows rows = Factor<T, 0, 1, 2>(y);
             for (int r = 0; r < 4; ++r) RowTimes(o, r, x + 4 * r * sizeof(T), rows);
         }, out, m, scale);
     }
@@ -129,25 +132,31 @@ struct FloatProductStreams {
         _mm256_storeu_ps(reinterpret_cast<float*>(o), RowPairTimesMatrix(rows01, b));
         _mm256_storeu_ps(reinterpret_cast<float*>(o) + 8, RowPairTimesMatrix(rows23, b));
     }
-    KMATRIX_AVX_REGS static RowsF2 Factor(const float (&e)[16]) {
+    // A factor matrix's rows in both halves: the identity with element
+    // kColumn<k> of row k, k < 3, the k-th scalar at p.
+    template <int kColumn0, int kColumn1, int kColumn2>
+    KMATRIX_AVX_REGS static RowsF2 Factor(In p) {
+        const int columns[3] = {kColumn0, kColumn1, kColumn2};
         RowsF2 rows;
         for (int k = 0; k < 4; ++k)
-            rows.r[k] = Both(_mm_setr_ps(e[4 * k], e[4 * k + 1], e[4 * k + 2], e[4 * k + 3]));
+            rows.r[k] = _mm256_setr_ps(k == 0, k == 1, k == 2, k == 3, k == 0, k == 1, k == 2, k == 3);
+        for (int k = 0; k < 3; ++k) rows.r[k] = WithColumn(rows.r[k], columns[k], p + k * sizeof(float));
         return rows;
     }
+    KMATRIX_AVX_REGS static __m256 WithColumn(__m256 row, int column, In p) {
+        float x;
+        memcpy(&x, p, sizeof x);
+        const __m256 value = _mm256_set1_ps(x);
+        switch (column) {
+            case 0: return _mm256_blend_ps(row, value, 0x11);
+            case 1: return _mm256_blend_ps(row, value, 0x22);
+            case 2: return _mm256_blend_ps(row, value, 0x44);
+            default: return _mm256_blend_ps(row, value, 0x88);
+        }
+    }
     KMATRIX_AVX_REGS static void Multiply(Bytes o, In a, In b) { Times(o, a, BothHalves(b)); }
-    KMATRIX_AVX_REGS static void Translate(Bytes o, In m, In t) {
-        float v[3];
-        memcpy(v, t, sizeof v);
-        const float e[16] = {1, 0, 0, v[0], 0, 1, 0, v[1], 0, 0, 1, v[2], 0, 0, 0, 1};
-        Times(o, m, Factor(e));
-    }
-    KMATRIX_AVX_REGS static void Scale(Bytes o, In m, In s) {
-        float v[3];
-        memcpy(v, s, sizeof v);
-        const float e[16] = {v[0], 0, 0, 0, 0, v[1], 0, 0, 0, 0, v[2], 0, 0, 0, 0, 1};
-        Times(o, m, Factor(e));
-    }
+    KMATRIX_AVX_REGS static void Translate(Bytes o, In m, In t) { Times(o, m, Factor<3, 3, 3>(t)); }
+    KMATRIX_AVX_REGS static void Scale(Bytes o, In m, In s) { Times(o, m, Factor<0, 1, 2>(s)); }
 };
 
 }  // namespace avx

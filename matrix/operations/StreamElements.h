@@ -135,19 +135,21 @@ namespace kmx {
 // so exactly in place works; the addresses need not be aligned.
 template <class Body, class O, class... I>
 inline KX::KReturn EachElementAt(const StreamShape& shape, Body body, Output<O> out, Input<I>... in) {
-    // Each argument's own copy walks along its elements; the count is read
-    // once, since the compiler cannot know the outputs leave it alone.
-    uint32_t left = shape.count - shape.first;
+    // Each argument's own copy walks along its elements, up to the output's
+    // last pair: on 32-bit x86 a count would live in memory, and its
+    // decrement would chain every pass to the one before.
+    const uint32_t left = shape.count - shape.first;
     out.first = out.At(shape.first);
     ((in.first = in.At(shape.first)), ...);
     const size_t outStride = out.stride;
-    for (; left >= 2; left -= 2) {
+    unsigned char* const pairsEnd = out.first + static_cast<size_t>(left & ~1u) * outStride;
+    while (out.first != pairsEnd) {
         body(out.first, in.first...);
         body(out.first + outStride, (in.first + in.stride)...);
         out.first += 2 * outStride;
         ((in.first += 2 * static_cast<size_t>(in.stride)), ...);
     }
-    if (left) body(out.first, in.first...);
+    if (left & 1) body(out.first, in.first...);
     return KX::SUCCESS;
 }
 

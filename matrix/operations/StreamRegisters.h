@@ -8,7 +8,8 @@
 //   sse2::Regs<T>  128 bits: a float matrix in four registers, a double in eight
 //   avx::Regs<T>   256 bits: a float matrix in two registers, a double in four
 // R::kPerMatrix registers hold a matrix, R::kPerRow a row (0 for the AVX
-// float set, whose register holds two rows).
+// float set, whose register holds two rows); R::Set(k, row) is part k of a
+// row of constants, R::WithLane<l>(v, p) v with lane l the scalar at p.
 //
 // The SSE2 set is plain SSE2 code: a stream form compiled for AVX that uses
 // it gets the VEX forms (a broadcast from memory then is one load). The AVX
@@ -45,8 +46,14 @@ struct Regs<float> {
     static V Add(V a, V b) { return _mm_add_ps(a, b); }
     static V Sub(V a, V b) { return _mm_sub_ps(a, b); }
     static V Mul(V a, V b) { return _mm_mul_ps(a, b); }
-    // Lanes 4k .. 4k + 3 of (x0, x1, x2, x3) repeated: part k of a row.
     static V Set(int, float x0, float x1, float x2, float x3) { return _mm_setr_ps(x0, x1, x2, x3); }
+    // v with lane kLane replaced by the scalar at p, by masks (bits only).
+    template <int kLane>
+    static V WithLane(V v, const unsigned char* p) {
+        const V mask = _mm_castsi128_ps(_mm_setr_epi32(kLane == 0 ? -1 : 0, kLane == 1 ? -1 : 0,
+                                                       kLane == 2 ? -1 : 0, kLane == 3 ? -1 : 0));
+        return _mm_or_ps(_mm_andnot_ps(mask, v), _mm_and_ps(mask, Broadcast(p)));
+    }
 };
 
 template <>
@@ -65,8 +72,15 @@ struct Regs<double> {
     static V Add(V a, V b) { return _mm_add_pd(a, b); }
     static V Sub(V a, V b) { return _mm_sub_pd(a, b); }
     static V Mul(V a, V b) { return _mm_mul_pd(a, b); }
+    // Part k of a row: columns 2k and 2k + 1.
     static V Set(int k, double x0, double x1, double x2, double x3) {
         return k == 0 ? _mm_setr_pd(x0, x1) : _mm_setr_pd(x2, x3);
+    }
+    template <int kLane>
+    static V WithLane(V v, const unsigned char* p) {
+        const V mask = _mm_castsi128_pd(_mm_setr_epi32(kLane == 0 ? -1 : 0, kLane == 0 ? -1 : 0,
+                                                       kLane == 1 ? -1 : 0, kLane == 1 ? -1 : 0));
+        return _mm_or_pd(_mm_andnot_pd(mask, v), _mm_and_pd(mask, Broadcast(p)));
     }
 };
 
@@ -128,6 +142,10 @@ struct Regs<double> {
     KMATRIX_AVX_REGS static V Mul(V a, V b) { return avx::Mul(a, b); }
     KMATRIX_AVX_REGS static V Set(int, double x0, double x1, double x2, double x3) {
         return _mm256_setr_pd(x0, x1, x2, x3);
+    }
+    template <int kLane>
+    KMATRIX_AVX_REGS static V WithLane(V v, const unsigned char* p) {
+        return _mm256_blend_pd(v, Broadcast(p), 1 << kLane);
     }
 };
 
