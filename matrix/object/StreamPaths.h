@@ -315,7 +315,7 @@ struct Streams<AvxForms> : Sse2Streams<Sse2Forms> {
         { return ProductStreams<Regs<KMat4D>>::Multiply(s, out, a, b); }
     KMATRIX_AVX_STREAM_FORM KReturn TransformVector(const StreamShape& s, Output<KVec4F> out, Input<KMat4F> m,
                                                     Input<KVec4F> v)
-        { return ProductStreams<sse2::Regs<float>>::Transform(s, out, m, v); }
+        { return avx::TransformStream(s, out, m, v); }
     KMATRIX_AVX_STREAM_FORM KReturn TransformVector(const StreamShape& s, Output<KVec4D> out, Input<KMat4D> m,
                                                     Input<KVec4D> v)
         { return ProductStreams<Regs<KMat4D>>::Transform(s, out, m, v); }

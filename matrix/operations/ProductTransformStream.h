@@ -52,23 +52,18 @@ struct ProductStreams {
         for (int p = 0; p < kParts; ++p) R::Store(o, kParts * row + p, sum[p]);
     }
 
-    // A factor matrix (TranslationScaling.h): the identity with element
+    // A factor matrix (TranslationScaling.h): the identity with column
     // kColumn<k> of row k, k < 3, the k-th scalar at p.
     template <class T, int kColumn0, int kColumn1, int kColumn2>
     static Rows Factor(In p) {
         Rows rows;
-        for (int k = 0; k < 4; ++k)
-            for (int part = 0; part < kParts; ++part)
-                rows.r[k][part] = R::Set(part, k == 0, k == 1, k == 2, k == 3);
-        Replace<kColumn0>(rows.r[0], p);
-        Replace<kColumn1>(rows.r[1], p + sizeof(T));
-        Replace<kColumn2>(rows.r[2], p + 2 * sizeof(T));
+        for (int part = 0; part < kParts; ++part) {
+            rows.r[0][part] = R::template IdentityRowWith<kColumn0>(part, 0, p);
+            rows.r[1][part] = R::template IdentityRowWith<kColumn1>(part, 1, p + sizeof(T));
+            rows.r[2][part] = R::template IdentityRowWith<kColumn2>(part, 2, p + 2 * sizeof(T));
+            rows.r[3][part] = R::Set(part, 0, 0, 0, 1);
+        }
         return rows;
-    }
-    template <int kColumn>
-    static void Replace(V (&row)[kParts], In p) {
-        constexpr int kPart = kColumn / (4 / kParts), kLane = kColumn % (4 / kParts);
-        row[kPart] = R::template WithLane<kLane>(row[kPart], p);
     }
 
     template <class M>
@@ -158,6 +153,35 @@ struct FloatProductStreams {
     KMATRIX_AVX_REGS static void Translate(Bytes o, In m, In t) { Times(o, m, Factor<3, 3, 3>(t)); }
     KMATRIX_AVX_REGS static void Scale(Bytes o, In m, In s) { Times(o, m, Factor<0, 1, 2>(s)); }
 };
+
+// The float transform two elements at a time: in each register element i's
+// row (or vector) in the low half and element i + 1's in the high half, each
+// half summed as RowTimes sums one row.
+struct FloatTransformPairs {
+    using Bytes = unsigned char*;
+    using In = const unsigned char*;
+
+    KMATRIX_AVX_REGS static __m256 Pair(In low, In high, int k) {
+        return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(reinterpret_cast<const float*>(low) + 4 * k)),
+                                    _mm_loadu_ps(reinterpret_cast<const float*>(high) + 4 * k), 1);
+    }
+    KMATRIX_AVX_REGS static void Two(Bytes o0, Bytes o1, In m0, In m1, In v0, In v1) {
+        const __m256 v = Pair(v0, v1, 0);
+        __m256 sum = Mul(_mm256_permute_ps(v, 0x00), Pair(m0, m1, 0));
+        sum = Add(sum, Mul(_mm256_permute_ps(v, 0x55), Pair(m0, m1, 1)));
+        sum = Add(sum, Mul(_mm256_permute_ps(v, 0xAA), Pair(m0, m1, 2)));
+        sum = Add(sum, Mul(_mm256_permute_ps(v, 0xFF), Pair(m0, m1, 3)));
+        _mm_storeu_ps(reinterpret_cast<float*>(o0), _mm256_castps256_ps128(sum));
+        _mm_storeu_ps(reinterpret_cast<float*>(o1), _mm256_extractf128_ps(sum, 1));
+    }
+};
+
+KMATRIX_AVX_REGS KReturn TransformStream(const StreamShape& s, Output<KVec4F> out, Input<KMat4F> m, Input<KVec4F> v) {
+    uint32_t i = s.first;
+    for (; s.count - i >= 2; i += 2)
+        FloatTransformPairs::Two(out.At(i), out.At(i + 1), m.At(i), m.At(i + 1), v.At(i), v.At(i + 1));
+    return ProductStreams<sse2::Regs<float>>::Transform(s.From(i), out, m, v);
+}
 
 }  // namespace avx
 #endif  // KMATRIX_AVX

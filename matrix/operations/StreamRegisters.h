@@ -8,8 +8,8 @@
 //   sse2::Regs<T>  128 bits: a float matrix in four registers, a double in eight
 //   avx::Regs<T>   256 bits: a float matrix in two registers, a double in four
 // R::kPerMatrix registers hold a matrix, R::kPerRow a row (0 for the AVX
-// float set, whose register holds two rows); R::Set(k, row) is part k of a
-// row of constants, R::WithLane<l>(v, p) v with lane l the scalar at p.
+// float set, whose register holds two rows); R::IdentityRowWith<c>(part, k, p)
+// is part `part` of the identity's row k with column c the scalar at p.
 //
 // The SSE2 set is plain SSE2 code: a stream form compiled for AVX that uses
 // it gets the VEX forms (a broadcast from memory then is one load). The AVX
@@ -47,12 +47,13 @@ struct Regs<float> {
     static V Sub(V a, V b) { return _mm_sub_ps(a, b); }
     static V Mul(V a, V b) { return _mm_mul_ps(a, b); }
     static V Set(int, float x0, float x1, float x2, float x3) { return _mm_setr_ps(x0, x1, x2, x3); }
-    // v with lane kLane replaced by the scalar at p, by masks (bits only).
-    template <int kLane>
-    static V WithLane(V v, const unsigned char* p) {
-        const V mask = _mm_castsi128_ps(_mm_setr_epi32(kLane == 0 ? -1 : 0, kLane == 1 ? -1 : 0,
-                                                       kLane == 2 ? -1 : 0, kLane == 3 ? -1 : 0));
-        return _mm_or_ps(_mm_andnot_ps(mask, v), _mm_and_ps(mask, Broadcast(p)));
+    // Row k of the identity with column kColumn the scalar at p, built as the
+    // single forms build their factors (TranslationScalingSse2.h).
+    template <int kColumn>
+    static V IdentityRowWith(int, int k, const unsigned char* p) {
+        float e[4] = {float(k == 0), float(k == 1), float(k == 2), float(k == 3)};
+        memcpy(&e[kColumn], p, sizeof e[0]);
+        return _mm_setr_ps(e[0], e[1], e[2], e[3]);
     }
 };
 
@@ -76,11 +77,11 @@ struct Regs<double> {
     static V Set(int k, double x0, double x1, double x2, double x3) {
         return k == 0 ? _mm_setr_pd(x0, x1) : _mm_setr_pd(x2, x3);
     }
-    template <int kLane>
-    static V WithLane(V v, const unsigned char* p) {
-        const V mask = _mm_castsi128_pd(_mm_setr_epi32(kLane == 0 ? -1 : 0, kLane == 0 ? -1 : 0,
-                                                       kLane == 1 ? -1 : 0, kLane == 1 ? -1 : 0));
-        return _mm_or_pd(_mm_andnot_pd(mask, v), _mm_and_pd(mask, Broadcast(p)));
+    template <int kColumn>
+    static V IdentityRowWith(int part, int k, const unsigned char* p) {
+        double e[4] = {double(k == 0), double(k == 1), double(k == 2), double(k == 3)};
+        memcpy(&e[kColumn], p, sizeof e[0]);
+        return part == 0 ? _mm_setr_pd(e[0], e[1]) : _mm_setr_pd(e[2], e[3]);
     }
 };
 
@@ -143,9 +144,11 @@ struct Regs<double> {
     KMATRIX_AVX_REGS static V Set(int, double x0, double x1, double x2, double x3) {
         return _mm256_setr_pd(x0, x1, x2, x3);
     }
-    template <int kLane>
-    KMATRIX_AVX_REGS static V WithLane(V v, const unsigned char* p) {
-        return _mm256_blend_pd(v, Broadcast(p), 1 << kLane);
+    // The identity's row from constants, column kColumn blended in from a
+    // broadcast (built from scalars, the row would go through the stack).
+    template <int kColumn>
+    KMATRIX_AVX_REGS static V IdentityRowWith(int, int k, const unsigned char* p) {
+        return _mm256_blend_pd(_mm256_setr_pd(k == 0, k == 1, k == 2, k == 3), Broadcast(p), 1 << kColumn);
     }
 };
 
