@@ -76,9 +76,11 @@ struct ProductStreams {
         }, out, a, b);
     }
 
+    // v x m for the vector at y and the matrix at x.
+    static void TransformOne(Bytes o, In x, In y) { RowTimes(o, 0, y, LoadRows(x)); }
     template <class M, class Vec>
     static KReturn Transform(const StreamShape& s, Output<Vec> out, Input<M> m, Input<Vec> v) {
-        return EachElementAt(s, [](Bytes o, In x, In y) { RowTimes(o, 0, y, LoadRows(x)); }, out, m, v);
+        return EachElementAt(s, [](Bytes o, In x, In y) { TransformOne(o, x, y); }, out, m, v);
     }
 
     // m x Translation, Translation the identity with t.x, t.y, t.z in
@@ -165,7 +167,7 @@ struct FloatTransformPairs {
         return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(reinterpret_cast<const float*>(low) + 4 * k)),
                                     _mm_loadu_ps(reinterpret_cast<const float*>(high) + 4 * k), 1);
     }
-    KMATRIX_AVX_REGS static void Two(Bytes o0, Bytes o1, In m0, In m1, In v0, In v1) {
+    KMATRIX_AVX_REGS static void Two(Bytes o0, Bytes o1, In m0, In v0, In m1, In v1) {
         const __m256 v = Pair(v0, v1, 0);
         __m256 sum = Mul(_mm256_permute_ps(v, 0x00), Pair(m0, m1, 0));
         sum = Add(sum, Mul(_mm256_permute_ps(v, 0x55), Pair(m0, m1, 1)));
@@ -177,10 +179,12 @@ struct FloatTransformPairs {
 };
 
 KMATRIX_AVX_REGS KReturn TransformStream(const StreamShape& s, Output<KVec4F> out, Input<KMat4F> m, Input<KVec4F> v) {
-    uint32_t i = s.first;
-    for (; s.count - i >= 2; i += 2)
-        FloatTransformPairs::Two(out.At(i), out.At(i + 1), m.At(i), m.At(i + 1), v.At(i), v.At(i + 1));
-    return ProductStreams<sse2::Regs<float>>::Transform(s.From(i), out, m, v);
+    return EachPairAt(s, [](unsigned char* o0, unsigned char* o1, const unsigned char* m0, const unsigned char* v0,
+                            const unsigned char* m1, const unsigned char* v1) {
+        FloatTransformPairs::Two(o0, o1, m0, v0, m1, v1);
+    }, [](unsigned char* o, const unsigned char* x, const unsigned char* y) {
+        ProductStreams<sse2::Regs<float>>::TransformOne(o, x, y);
+    }, out, m, v);
 }
 
 }  // namespace avx

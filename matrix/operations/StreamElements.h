@@ -12,6 +12,8 @@
 #include <stdint.h>
 #include <string.h>
 
+#include <utility>
+
 #include "KReturn.h"
 
 namespace kmx {
@@ -127,14 +129,16 @@ inline KX::KReturn EachElement(const StreamShape& shape, Single single, Output<O
 
 namespace kmx {
 
-// Elements [shape.first, count) through body(output address, input
-// addresses...), two to an iteration, for the forms that cannot fail: the
-// call answers SUCCESS and no element reports a code (these forms take no
-// results). body reads its element's inputs before it writes its output,
-// and an output never meets a later element's input (object/StreamArguments.h),
-// so exactly in place works; the addresses need not be aligned.
-template <class Body, class O, class... I>
-inline KX::KReturn EachElementAt(const StreamShape& shape, Body body, Output<O> out, Input<I>... in) {
+// Elements [shape.first, count) two at a time through two(output address
+// of i, of i + 1, input addresses of i..., of i + 1...), the last of an odd
+// number through one(output address, input addresses...), for the forms that
+// cannot fail: the call answers SUCCESS and no element reports a code (these
+// forms take no results). Each element's inputs are read before its output
+// is written, and an output never meets another element's input
+// (object/StreamArguments.h), so exactly in place works; the addresses need
+// not be aligned.
+template <class Two, class One, class O, class... I>
+inline KX::KReturn EachPairAt(const StreamShape& shape, Two two, One one, Output<O> out, Input<I>... in) {
     // Each argument's own copy walks along its elements, up to the output's
     // last pair: on 32-bit x86 a count would live in memory, and its
     // decrement would chain every pass to the one before.
@@ -144,13 +148,34 @@ inline KX::KReturn EachElementAt(const StreamShape& shape, Body body, Output<O> 
     const size_t outStride = out.stride;
     unsigned char* const pairsEnd = out.first + static_cast<size_t>(left & ~1u) * outStride;
     while (out.first != pairsEnd) {
-        body(out.first, in.first...);
-        body(out.first + outStride, (in.first + in.stride)...);
+        two(out.first, out.first + outStride, in.first..., (in.first + in.stride)...);
         out.first += 2 * outStride;
         ((in.first += 2 * static_cast<size_t>(in.stride)), ...);
     }
-    if (left & 1) body(out.first, in.first...);
+    if (left & 1) one(out.first, in.first...);
     return KX::SUCCESS;
+}
+
+// The same, one element at a time through body(output address, input
+// addresses...), two to a pass.
+template <class Body, size_t kInputs>
+struct BothOfAPair {
+    Body body;
+    template <class... A>
+    void operator()(unsigned char* first, unsigned char* second, A... inputs) const {
+        const unsigned char* const in[] = {inputs..., nullptr};  // those of the first, then the second's
+        Call(first, in, std::make_index_sequence<kInputs>());
+        Call(second, in + kInputs, std::make_index_sequence<kInputs>());
+    }
+    template <size_t... K>
+    void Call(unsigned char* out, const unsigned char* const* in, std::index_sequence<K...>) const {
+        body(out, in[K]...);
+    }
+};
+
+template <class Body, class O, class... I>
+inline KX::KReturn EachElementAt(const StreamShape& shape, Body body, Output<O> out, Input<I>... in) {
+    return EachPairAt(shape, BothOfAPair<Body, sizeof...(I)>{body}, body, out, in...);
 }
 
 }  // namespace kmx
