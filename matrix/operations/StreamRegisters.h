@@ -98,6 +98,15 @@ namespace avx {
 template <class T>
 struct Regs;
 
+// A loaded register kept in a register: left alone, the compiler reads an
+// operand used twice (the lerp's a) from memory twice, folded into the
+// arithmetic, and the loads are what these loops run out of first.
+template <class V>
+KMATRIX_AVX_INLINE V Loaded(V v) {
+    __asm__("" : "+x"(v));
+    return v;
+}
+
 // Add and Mul keep their sources in the scalar form's order (Avx.h).
 template <>
 struct Regs<float> {
@@ -105,7 +114,7 @@ struct Regs<float> {
     static constexpr int kPerMatrix = 2;
     static constexpr int kPerRow = 0;
     KMATRIX_AVX_REGS static V Load(const unsigned char* p, int k) {
-        return _mm256_loadu_ps(reinterpret_cast<const float*>(p) + 8 * k);
+        return Loaded(_mm256_loadu_ps(reinterpret_cast<const float*>(p) + 8 * k));
     }
     KMATRIX_AVX_REGS static void Store(unsigned char* p, int k, V v) {
         _mm256_storeu_ps(reinterpret_cast<float*>(p) + 8 * k, v);
@@ -127,7 +136,7 @@ struct Regs<double> {
     static constexpr int kPerMatrix = 4;
     static constexpr int kPerRow = 1;
     KMATRIX_AVX_REGS static V Load(const unsigned char* p, int k) {
-        return _mm256_loadu_pd(reinterpret_cast<const double*>(p) + 4 * k);
+        return Loaded(_mm256_loadu_pd(reinterpret_cast<const double*>(p) + 4 * k));
     }
     KMATRIX_AVX_REGS static void Store(unsigned char* p, int k, V v) {
         _mm256_storeu_pd(reinterpret_cast<double*>(p) + 4 * k, v);
