@@ -220,7 +220,7 @@ struct Sse2Streams : ElementStreams<Forms> {
         { return MoveStreams::Identity(s, out); }
     template <class V, class M>
     KMATRIX_STREAM_FORM KReturn ExtractTranslation(const StreamShape& s, Output<V> out, Input<M> m)
-        { return MoveStreams::Translation(s, out, m); }
+        { return sse2::TranslationStream(s, out, m); }
     template <class M>
     KMATRIX_STREAM_FORM KReturn MultiplyMatrices(const StreamShape& s, Output<M> out, Input<M> a, Input<M> b)
         { return ProductStreams<Regs<M>>::Multiply(s, out, a, b); }
@@ -304,7 +304,7 @@ struct Streams<AvxForms> : Sse2Streams<Sse2Forms> {
         { return avx::IdentityStream(s, out); }
     template <class V, class M>
     KMATRIX_AVX_STREAM_FORM KReturn ExtractTranslation(const StreamShape& s, Output<V> out, Input<M> m)
-        { return MoveStreams::Translation(s, out, m); }
+        { return sse2::TranslationStream(s, out, m); }
     KMATRIX_AVX_STREAM_FORM KReturn MultiplyMatrices(const StreamShape& s, Output<KMat4F> out, Input<KMat4F> a,
                                                      Input<KMat4F> b)
         { return EachElementAt(s, [](unsigned char* o, const unsigned char* x, const unsigned char* y) {

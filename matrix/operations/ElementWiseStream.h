@@ -8,8 +8,6 @@
 
 #include <string.h>
 
-#include <type_traits>
-
 #include "numeric/Precision.h"
 #include "operations/ElementWise.h"
 #include "operations/StreamElements.h"
@@ -57,7 +55,7 @@ struct ElementWiseStreams {
 KMATRIX_GENERIC_OVER_AVX_END
 
 
-// Copies of bits, no arithmetic: plain C++, which the compiler turns into
+// The identity: copies of bits, plain C++, which the compiler turns into
 // the widest moves of the path it is compiled for.
 struct MoveStreams {
     template <class M>
@@ -65,25 +63,6 @@ struct MoveStreams {
         return EachElementAt(s, [](unsigned char* o) {
             memcpy(o, &Precision<KScalarOf<M>>::kIdentity, sizeof(M));
         }, out);
-    }
-    // (e[3], e[7], e[11], +0), each element moved on its own: one store of
-    // the four from a copy built in memory would wait for the three stores
-    // that built it.
-    template <class V, class M>
-    static KReturn Translation(const StreamShape& s, Output<V> out, Input<M> m) {
-        using T = KScalarOf<M>;
-        using Bits = std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>;
-        return EachElementAt(s, [](unsigned char* o, const unsigned char* x) {
-            Bits t[3];
-            const Bits zero = 0;
-            memcpy(&t[0], x + 3 * sizeof(T), sizeof(T));
-            memcpy(&t[1], x + 7 * sizeof(T), sizeof(T));
-            memcpy(&t[2], x + 11 * sizeof(T), sizeof(T));
-            memcpy(o + 0 * sizeof(T), &t[0], sizeof(T));
-            memcpy(o + 1 * sizeof(T), &t[1], sizeof(T));
-            memcpy(o + 2 * sizeof(T), &t[2], sizeof(T));
-            memcpy(o + 3 * sizeof(T), &zero, sizeof(T));
-        }, out, m);
     }
 };
 
@@ -214,6 +193,32 @@ inline void TransposeElement(unsigned char* o, const unsigned char* x, const KMa
         R::Store(o, 4 * half + 2, _mm_unpackhi_pd(r0, r1));  // row 2 half + 1
         R::Store(o, 4 * half + 3, _mm_unpackhi_pd(r2, r3));
     }
+}
+
+// (e[3], e[7], e[11], +0) in two 16-byte stores (a double vector) or one (a
+// float vector): the elements pass through registers as they are, bits only.
+inline void TranslationElement(unsigned char* o, const unsigned char* x, const KMat4D*) {
+    double e3, e7, e11;
+    memcpy(&e3, x + 3 * sizeof e3, sizeof e3);
+    memcpy(&e7, x + 7 * sizeof e7, sizeof e7);
+    memcpy(&e11, x + 11 * sizeof e11, sizeof e11);
+    _mm_storeu_pd(reinterpret_cast<double*>(o), _mm_unpacklo_pd(_mm_set_sd(e3), _mm_set_sd(e7)));
+    _mm_storeu_pd(reinterpret_cast<double*>(o) + 2, _mm_set_sd(e11));
+}
+inline void TranslationElement(unsigned char* o, const unsigned char* x, const KMat4F*) {
+    float e3, e7, e11;
+    memcpy(&e3, x + 3 * sizeof e3, sizeof e3);
+    memcpy(&e7, x + 7 * sizeof e7, sizeof e7);
+    memcpy(&e11, x + 11 * sizeof e11, sizeof e11);
+    const __m128 xy = _mm_unpacklo_ps(_mm_set_ss(e3), _mm_set_ss(e7));
+    _mm_storeu_ps(reinterpret_cast<float*>(o), _mm_movelh_ps(xy, _mm_set_ss(e11)));
+}
+
+template <class V, class M>
+inline KReturn TranslationStream(const StreamShape& s, Output<V> out, Input<M> m) {
+    return EachElementAt(s, [](unsigned char* o, const unsigned char* x) {
+        TranslationElement(o, x, static_cast<const M*>(nullptr));
+    }, out, m);
 }
 
 template <class M>
