@@ -296,9 +296,10 @@ struct Streams<AvxForms> : Sse2Streams<Sse2Forms> {
     KMATRIX_AVX_STREAM_FORM KReturn LerpMatrices(const StreamShape& s, Output<M> out, Input<M> a, Input<M> b,
                                                  Input<T> t)
         { return ElementWiseStreams<Regs<M>>::Lerp(s, out, a, b, t); }
-    template <class M>
-    KMATRIX_AVX_STREAM_FORM KReturn TransposeMatrix(const StreamShape& s, Output<M> out, Input<M> m)
-        { return sse2::TransposeStream(s, out, m); }
+    KMATRIX_AVX_STREAM_FORM KReturn TransposeMatrix(const StreamShape& s, Output<KMat4F> out, Input<KMat4F> m)
+        { return avx::TransposeStream(s, out, m); }
+    KMATRIX_AVX_STREAM_FORM KReturn TransposeMatrix(const StreamShape& s, Output<KMat4D> out, Input<KMat4D> m)
+        { return avx::TransposeStream(s, out, m); }
     template <class M>
     KMATRIX_AVX_STREAM_FORM KReturn MakeIdentity(const StreamShape& s, Output<M> out)
         { return avx::IdentityStream(s, out); }

@@ -54,7 +54,6 @@ struct ElementWiseStreams {
 };
 KMATRIX_GENERIC_OVER_AVX_END
 
-
 // The identity: copies of bits, plain C++, which the compiler turns into
 // the widest moves of the path it is compiled for.
 struct MoveStreams {
@@ -65,6 +64,74 @@ struct MoveStreams {
         }, out);
     }
 };
+
+#if KMATRIX_SSE2
+namespace sse2 {
+
+// out[4r + c] = m[4c + r], by the single forms' shuffles (ElementWiseSse2.h).
+inline void TransposeElement(unsigned char* o, const unsigned char* x, const KMat4F*) {
+    using R = Regs<float>;
+    const __m128 r0 = R::Load(x, 0), r1 = R::Load(x, 1), r2 = R::Load(x, 2), r3 = R::Load(x, 3);
+    const __m128 t0 = _mm_unpacklo_ps(r0, r1);  // e0 e4 e1 e5
+    const __m128 t1 = _mm_unpacklo_ps(r2, r3);  // e8 e12 e9 e13
+    const __m128 t2 = _mm_unpackhi_ps(r0, r1);  // e2 e6 e3 e7
+    const __m128 t3 = _mm_unpackhi_ps(r2, r3);  // e10 e14 e11 e15
+    R::Store(o, 0, _mm_movelh_ps(t0, t1));
+    R::Store(o, 1, _mm_movehl_ps(t1, t0));
+    R::Store(o, 2, _mm_movelh_ps(t2, t3));
+    R::Store(o, 3, _mm_movehl_ps(t3, t2));
+}
+
+// Register 2r + h holds columns 2h, 2h + 1 of row r; all are read before
+// any is written, for in place.
+inline void TransposeElement(unsigned char* o, const unsigned char* x, const KMat4D*) {
+    using R = Regs<double>;
+    __m128d h[8];
+    for (int k = 0; k < 8; ++k) h[k] = R::Load(x, k);
+    for (int half = 0; half < 2; ++half) {
+        const __m128d r0 = h[0 + half], r1 = h[2 + half], r2 = h[4 + half], r3 = h[6 + half];
+        R::Store(o, 4 * half + 0, _mm_unpacklo_pd(r0, r1));  // row 2 half, columns 0, 1
+        R::Store(o, 4 * half + 1, _mm_unpacklo_pd(r2, r3));  // and 2, 3
+        R::Store(o, 4 * half + 2, _mm_unpackhi_pd(r0, r1));  // row 2 half + 1
+        R::Store(o, 4 * half + 3, _mm_unpackhi_pd(r2, r3));
+    }
+}
+
+// (e[3], e[7], e[11], +0) in two 16-byte stores (a double vector) or one (a
+// float vector): the elements pass through registers as they are, bits only.
+inline void TranslationElement(unsigned char* o, const unsigned char* x, const KMat4D*) {
+    double e3, e7, e11;
+    memcpy(&e3, x + 3 * sizeof e3, sizeof e3);
+    memcpy(&e7, x + 7 * sizeof e7, sizeof e7);
+    memcpy(&e11, x + 11 * sizeof e11, sizeof e11);
+    _mm_storeu_pd(reinterpret_cast<double*>(o), _mm_unpacklo_pd(_mm_set_sd(e3), _mm_set_sd(e7)));
+    _mm_storeu_pd(reinterpret_cast<double*>(o) + 2, _mm_set_sd(e11));
+}
+inline void TranslationElement(unsigned char* o, const unsigned char* x, const KMat4F*) {
+    float e3, e7, e11;
+    memcpy(&e3, x + 3 * sizeof e3, sizeof e3);
+    memcpy(&e7, x + 7 * sizeof e7, sizeof e7);
+    memcpy(&e11, x + 11 * sizeof e11, sizeof e11);
+    const __m128 xy = _mm_unpacklo_ps(_mm_set_ss(e3), _mm_set_ss(e7));
+    _mm_storeu_ps(reinterpret_cast<float*>(o), _mm_movelh_ps(xy, _mm_set_ss(e11)));
+}
+
+template <class V, class M>
+inline KReturn TranslationStream(const StreamShape& s, Output<V> out, Input<M> m) {
+    return EachElementAt(s, [](unsigned char* o, const unsigned char* x) {
+        TranslationElement(o, x, static_cast<const M*>(nullptr));
+    }, out, m);
+}
+
+template <class M>
+inline KReturn TransposeStream(const StreamShape& s, Output<M> out, Input<M> m) {
+    return EachElementAt(s, [](unsigned char* o, const unsigned char* x) {
+        TransposeElement(o, x, static_cast<const M*>(nullptr));
+    }, out, m);
+}
+
+}  // namespace sse2
+#endif  // KMATRIX_SSE2
 
 #if KMATRIX_AVX
 namespace avx {
@@ -143,6 +210,82 @@ struct IdentityBytes {
     }
 };
 
+// The float transpose of an array of matrices whose output starts 16 bytes
+// past a 32-byte boundary (as ShiftedArray takes it): two elements at a
+// time, row k of element e in the low half of a register and of e + 1 in
+// the high half, each half transposed by the SSE2 form's shuffles
+// (TransposeHalves); then the output is written 32 aligned bytes at a time:
+// rows 1 and 2 of an element, and its row 3 with the next element's row 0,
+// which waits in a register until that element has been read. Returns false,
+// doing nothing, where the arguments are laid out otherwise.
+KMATRIX_AVX_REGS __m256 RowPair(const unsigned char* low, const unsigned char* high, int k) {
+    return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(reinterpret_cast<const float*>(low) + 4 * k)),
+                                _mm_loadu_ps(reinterpret_cast<const float*>(high) + 4 * k), 1);
+}
+
+KMATRIX_AVX_REGS bool TransposeShifted(const StreamShape& s, Output<KMat4F> out, Input<KMat4F> m) {
+    if (out.stride != sizeof(KMat4F) || m.stride != sizeof(KMat4F) || s.count - s.first < 2) return false;
+    float* o = reinterpret_cast<float*>(out.At(s.first));
+    if (reinterpret_cast<uintptr_t>(o) % 32 != 16) return false;
+    const unsigned char* x = m.At(s.first);
+    const uint32_t n = s.count - s.first;
+    __m256 lastRows = _mm256_setzero_ps();  // row 3 of the pair before, in both halves
+    for (uint32_t e = 0; e + 2 <= n; e += 2, o += 32, x += 2 * sizeof(KMat4F)) {
+        __m256 r0 = RowPair(x, x + 64, 0), r1 = RowPair(x, x + 64, 1), r2 = RowPair(x, x + 64, 2),
+               r3 = RowPair(x, x + 64, 3);
+        TransposeHalves(r0, r1, r2, r3);  // rk: row k of e | row k of e + 1
+        if (e == 0)
+            _mm_storeu_ps(o, _mm256_castps256_ps128(r0));
+        else
+            _mm256_storeu_ps(o - 4, _mm256_permute2f128_ps(lastRows, r0, 0x21));
+        _mm256_storeu_ps(o + 4, _mm256_permute2f128_ps(r1, r2, 0x20));
+        _mm256_storeu_ps(o + 12, _mm256_permute2f128_ps(r3, r0, 0x30));
+        _mm256_storeu_ps(o + 20, _mm256_permute2f128_ps(r1, r2, 0x31));
+        lastRows = r3;
+    }
+    if (n % 2 == 0) {
+        _mm_storeu_ps(o - 4, _mm256_extractf128_ps(lastRows, 1));
+        return true;
+    }
+    // The last element: its rows by the SSE2 shuffles.
+    const __m128 a0 = _mm_loadu_ps(reinterpret_cast<const float*>(x)),
+                 a1 = _mm_loadu_ps(reinterpret_cast<const float*>(x) + 4),
+                 a2 = _mm_loadu_ps(reinterpret_cast<const float*>(x) + 8),
+                 a3 = _mm_loadu_ps(reinterpret_cast<const float*>(x) + 12);
+    const __m128 t0 = _mm_unpacklo_ps(a0, a1), t1 = _mm_unpacklo_ps(a2, a3);
+    const __m128 t2 = _mm_unpackhi_ps(a0, a1), t3 = _mm_unpackhi_ps(a2, a3);
+    _mm_storeu_ps(o - 4, _mm256_extractf128_ps(lastRows, 1));
+    _mm_storeu_ps(o, _mm_movelh_ps(t0, t1));
+    _mm_storeu_ps(o + 4, _mm_movehl_ps(t1, t0));
+    _mm_storeu_ps(o + 8, _mm_movelh_ps(t2, t3));
+    _mm_storeu_ps(o + 12, _mm_movehl_ps(t3, t2));
+    return true;
+}
+
+KMATRIX_AVX_REGS KReturn TransposeStream(const StreamShape& s, Output<KMat4F> out, Input<KMat4F> m) {
+    if (TransposeShifted(s, out, m)) return SUCCESS;
+    return sse2::TransposeStream(s, out, m);
+}
+
+// The double transpose as its AVX single form does it (ElementWiseAvx.h):
+// half rows of rows r and r + 2 joined, one unpack per result row.
+KMATRIX_AVX_REGS void TransposeElement(unsigned char* o, const unsigned char* x) {
+    const double* e = reinterpret_cast<const double*>(x);
+    const __m256d r0c01 = Join(e + 0, e + 8);   // e0  e1  | e8  e9
+    const __m256d r1c01 = Join(e + 4, e + 12);  // e4  e5  | e12 e13
+    const __m256d r0c23 = Join(e + 2, e + 10);  // e2  e3  | e10 e11
+    const __m256d r1c23 = Join(e + 6, e + 14);  // e6  e7  | e14 e15
+    using R = Regs<double>;
+    R::Store(o, 0, _mm256_unpacklo_pd(r0c01, r1c01));
+    R::Store(o, 1, _mm256_unpackhi_pd(r0c01, r1c01));
+    R::Store(o, 2, _mm256_unpacklo_pd(r0c23, r1c23));
+    R::Store(o, 3, _mm256_unpackhi_pd(r0c23, r1c23));
+}
+
+KMATRIX_AVX_REGS KReturn TransposeStream(const StreamShape& s, Output<KMat4D> out, Input<KMat4D> m) {
+    return EachElementAt(s, [](unsigned char* o, const unsigned char* x) { TransposeElement(o, x); }, out, m);
+}
+
 template <class M>
 KMATRIX_AVX_REGS KReturn AddStream(const StreamShape& s, Output<M> out, Input<M> a, Input<M> b) {
     if (ShiftedArray(s, SumOrDifference<KScalarOf<M>, true>(), out, a, b)) return SUCCESS;
@@ -162,73 +305,5 @@ KMATRIX_AVX_REGS KReturn IdentityStream(const StreamShape& s, Output<M> out) {
 
 }  // namespace avx
 #endif  // KMATRIX_AVX
-
-#if KMATRIX_SSE2
-namespace sse2 {
-
-// out[4r + c] = m[4c + r], by the single forms' shuffles (ElementWiseSse2.h).
-inline void TransposeElement(unsigned char* o, const unsigned char* x, const KMat4F*) {
-    using R = Regs<float>;
-    const __m128 r0 = R::Load(x, 0), r1 = R::Load(x, 1), r2 = R::Load(x, 2), r3 = R::Load(x, 3);
-    const __m128 t0 = _mm_unpacklo_ps(r0, r1);  // e0 e4 e1 e5
-    const __m128 t1 = _mm_unpacklo_ps(r2, r3);  // e8 e12 e9 e13
-    const __m128 t2 = _mm_unpackhi_ps(r0, r1);  // e2 e6 e3 e7
-    const __m128 t3 = _mm_unpackhi_ps(r2, r3);  // e10 e14 e11 e15
-    R::Store(o, 0, _mm_movelh_ps(t0, t1));
-    R::Store(o, 1, _mm_movehl_ps(t1, t0));
-    R::Store(o, 2, _mm_movelh_ps(t2, t3));
-    R::Store(o, 3, _mm_movehl_ps(t3, t2));
-}
-
-// Register 2r + h holds columns 2h, 2h + 1 of row r; all are read before
-// any is written, for in place.
-inline void TransposeElement(unsigned char* o, const unsigned char* x, const KMat4D*) {
-    using R = Regs<double>;
-    __m128d h[8];
-    for (int k = 0; k < 8; ++k) h[k] = R::Load(x, k);
-    for (int half = 0; half < 2; ++half) {
-        const __m128d r0 = h[0 + half], r1 = h[2 + half], r2 = h[4 + half], r3 = h[6 + half];
-        R::Store(o, 4 * half + 0, _mm_unpacklo_pd(r0, r1));  // row 2 half, columns 0, 1
-        R::Store(o, 4 * half + 1, _mm_unpacklo_pd(r2, r3));  // and 2, 3
-        R::Store(o, 4 * half + 2, _mm_unpackhi_pd(r0, r1));  // row 2 half + 1
-        R::Store(o, 4 * half + 3, _mm_unpackhi_pd(r2, r3));
-    }
-}
-
-// (e[3], e[7], e[11], +0) in two 16-byte stores (a double vector) or one (a
-// float vector): the elements pass through registers as they are, bits only.
-inline void TranslationElement(unsigned char* o, const unsigned char* x, const KMat4D*) {
-    double e3, e7, e11;
-    memcpy(&e3, x + 3 * sizeof e3, sizeof e3);
-    memcpy(&e7, x + 7 * sizeof e7, sizeof e7);
-    memcpy(&e11, x + 11 * sizeof e11, sizeof e11);
-    _mm_storeu_pd(reinterpret_cast<double*>(o), _mm_unpacklo_pd(_mm_set_sd(e3), _mm_set_sd(e7)));
-    _mm_storeu_pd(reinterpret_cast<double*>(o) + 2, _mm_set_sd(e11));
-}
-inline void TranslationElement(unsigned char* o, const unsigned char* x, const KMat4F*) {
-    float e3, e7, e11;
-    memcpy(&e3, x + 3 * sizeof e3, sizeof e3);
-    memcpy(&e7, x + 7 * sizeof e7, sizeof e7);
-    memcpy(&e11, x + 11 * sizeof e11, sizeof e11);
-    const __m128 xy = _mm_unpacklo_ps(_mm_set_ss(e3), _mm_set_ss(e7));
-    _mm_storeu_ps(reinterpret_cast<float*>(o), _mm_movelh_ps(xy, _mm_set_ss(e11)));
-}
-
-template <class V, class M>
-inline KReturn TranslationStream(const StreamShape& s, Output<V> out, Input<M> m) {
-    return EachElementAt(s, [](unsigned char* o, const unsigned char* x) {
-        TranslationElement(o, x, static_cast<const M*>(nullptr));
-    }, out, m);
-}
-
-template <class M>
-inline KReturn TransposeStream(const StreamShape& s, Output<M> out, Input<M> m) {
-    return EachElementAt(s, [](unsigned char* o, const unsigned char* x) {
-        TransposeElement(o, x, static_cast<const M*>(nullptr));
-    }, out, m);
-}
-
-}  // namespace sse2
-#endif  // KMATRIX_SSE2
 
 }  // namespace kmx

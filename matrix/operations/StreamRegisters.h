@@ -161,6 +161,14 @@ struct Regs<double> {
     }
 };
 
+// Rows r0..r3 transposed within each 128-bit half.
+KMATRIX_AVX_INLINE void TransposeHalves(__m256& r0, __m256& r1, __m256& r2, __m256& r3) {
+    const __m256 t0 = _mm256_unpacklo_ps(r0, r1), t1 = _mm256_unpacklo_ps(r2, r3);
+    const __m256 t2 = _mm256_unpackhi_ps(r0, r1), t3 = _mm256_unpackhi_ps(r2, r3);
+    r0 = _mm256_shuffle_ps(t0, t1, 0x44), r1 = _mm256_shuffle_ps(t0, t1, 0xEE);
+    r2 = _mm256_shuffle_ps(t2, t3, 0x44), r3 = _mm256_shuffle_ps(t2, t3, 0xEE);
+}
+
 }  // namespace avx
 }  // namespace kmx
 #endif  // KMATRIX_AVX
