@@ -295,7 +295,7 @@ struct Streams<AvxForms> : Sse2Streams<Sse2Forms> {
     template <class M, class T>
     KMATRIX_AVX_STREAM_FORM KReturn LerpMatrices(const StreamShape& s, Output<M> out, Input<M> a, Input<M> b,
                                                  Input<T> t)
-        { return ElementWiseStreams<Regs<M>>::Lerp(s, out, a, b, t); }
+        { return avx::LerpStream(s, out, a, b, t); }
     KMATRIX_AVX_STREAM_FORM KReturn TransposeMatrix(const StreamShape& s, Output<KMat4F> out, Input<KMat4F> m)
         { return avx::TransposeStream(s, out, m); }
     KMATRIX_AVX_STREAM_FORM KReturn TransposeMatrix(const StreamShape& s, Output<KMat4D> out, Input<KMat4D> m)

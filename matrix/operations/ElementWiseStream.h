@@ -136,10 +136,10 @@ inline KReturn TransposeStream(const StreamShape& s, Output<M> out, Input<M> m) 
 #if KMATRIX_AVX
 namespace avx {
 
-// Where the output and every input are each one array of whole matrices
-// (stride = the element's size) and the output starts
+// Where the output and every input are each one array (stride = the
+// element's size: matrices, or scalars, side by side) and the output starts
 // 16 bytes past a 32-byte boundary (as a large allocation from malloc does),
-// the element-wise forms and the identity take the output as one array of
+// the sum, difference, lerp and identity take the output as one array of
 // bytes, 32 at a time from its first 32-byte boundary, the 16 before it and
 // the 16 after the last whole 32 apart, so that no store straddles two cache
 // lines. Chunk j of element e is its bytes 16 + 32j to 48 + 32j, the last one
@@ -150,7 +150,7 @@ namespace avx {
 // arguments are laid out otherwise.
 template <class Op, class O, class... I>
 KMATRIX_AVX_REGS bool ShiftedArray(const StreamShape& s, Op op, Output<O> out, Input<I>... in) {
-    if (out.stride != sizeof(O) || ((in.stride != sizeof(O)) || ...)) return false;
+    if (out.stride != sizeof(O) || ((in.stride != sizeof(I)) || ...)) return false;
     unsigned char* o = out.At(s.first);
     if (s.count == s.first || reinterpret_cast<uintptr_t>(o) % 32 != 16) return false;
     const uint32_t last = s.count - s.first - 1;
@@ -178,6 +178,33 @@ struct SumOrDifference {
         using R = sse2::Regs<T>;
         const typename R::V p = R::Load(x[0] + b, 0), q = R::Load(x[1] + b, 0);
         R::Store(o + b, 0, kSum ? R::Add(p, q) : R::Sub(p, q));
+    }
+};
+
+// The scalar argument of chunk j of element e, at k: element e's in every
+// lane, but for the last chunk, whose upper 16 bytes are element e + 1's.
+template <class R, class M>
+KMATRIX_AVX_REGS typename R::V ChunkScalar(const unsigned char* k, int j, uint32_t e) {
+    using T = KScalarOf<M>;
+    const unsigned char* p = k + static_cast<size_t>(e) * sizeof(T);
+    if (j < static_cast<int>(sizeof(M) / 32) - 1) return R::Broadcast(p);
+    return R::UpperFrom(R::Broadcast(p), R::Broadcast(p + sizeof(T)));
+}
+
+// out = ((b - a) * t) + a: x[0], x[1] the matrices, x[2] the scalars.
+template <class M>
+struct LerpBytes {
+    using T = KScalarOf<M>;
+    template <class R>
+    KMATRIX_AVX_REGS static void At(unsigned char* o, size_t b, const unsigned char* const* x, typename R::V k) {
+        const typename R::V a = R::Load(x[0] + b, 0);
+        R::Store(o + b, 0, R::Add(R::Mul(R::Sub(R::Load(x[1] + b, 0), a), k), a));
+    }
+    KMATRIX_AVX_REGS static void Whole(unsigned char* o, size_t b, const unsigned char* const* x, int j, uint32_t e) {
+        At<Regs<T>>(o, b, x, ChunkScalar<Regs<T>, M>(x[2], j, e));
+    }
+    KMATRIX_AVX_REGS static void Half(unsigned char* o, size_t b, const unsigned char* const* x, uint32_t e) {
+        At<sse2::Regs<T>>(o, b, x, sse2::Regs<T>::Broadcast(x[2] + e * sizeof(T)));
     }
 };
 
@@ -295,6 +322,11 @@ template <class M>
 KMATRIX_AVX_REGS KReturn SubtractStream(const StreamShape& s, Output<M> out, Input<M> a, Input<M> b) {
     if (ShiftedArray(s, SumOrDifference<KScalarOf<M>, false>(), out, a, b)) return SUCCESS;
     return ElementWiseStreams<Regs<KScalarOf<M>>>::Subtract(s, out, a, b);
+}
+template <class M, class T>
+KMATRIX_AVX_REGS KReturn LerpStream(const StreamShape& s, Output<M> out, Input<M> a, Input<M> b, Input<T> t) {
+    if (ShiftedArray(s, LerpBytes<M>(), out, a, b, t)) return SUCCESS;
+    return ElementWiseStreams<Regs<T>>::Lerp(s, out, a, b, t);
 }
 template <class M>
 KMATRIX_AVX_REGS KReturn IdentityStream(const StreamShape& s, Output<M> out) {

@@ -128,6 +128,8 @@ struct Regs<float> {
     KMATRIX_AVX_REGS static V Add(V a, V b) { return avx::Add(a, b); }
     KMATRIX_AVX_REGS static V Sub(V a, V b) { return _mm256_sub_ps(a, b); }
     KMATRIX_AVX_REGS static V Mul(V a, V b) { return avx::Mul(a, b); }
+    // The lower 16 bytes of low, the upper 16 of high.
+    KMATRIX_AVX_REGS static V UpperFrom(V low, V high) { return _mm256_blend_ps(low, high, 0xF0); }
 };
 
 template <>
@@ -150,6 +152,7 @@ struct Regs<double> {
     KMATRIX_AVX_REGS static V Add(V a, V b) { return avx::Add(a, b); }
     KMATRIX_AVX_REGS static V Sub(V a, V b) { return _mm256_sub_pd(a, b); }
     KMATRIX_AVX_REGS static V Mul(V a, V b) { return avx::Mul(a, b); }
+    KMATRIX_AVX_REGS static V UpperFrom(V low, V high) { return _mm256_blend_pd(low, high, 0xC); }
     KMATRIX_AVX_REGS static V Set(int, double x0, double x1, double x2, double x3) {
         return _mm256_setr_pd(x0, x1, x2, x3);
     }
