@@ -99,13 +99,14 @@ inline void TransposeElement(unsigned char* o, const unsigned char* x, const KMa
 
 // (e[3], e[7], e[11], +0) in two 16-byte stores (a double vector) or one (a
 // float vector): the elements pass through registers as they are, bits only.
+// The doubles are loaded as 8-byte integers (movq, the upper half +0): on
+// 32-bit x86 a double copied through memcpy goes through the stack in halves.
 inline void TranslationElement(unsigned char* o, const unsigned char* x, const KMat4D*) {
-    double e3, e7, e11;
-    memcpy(&e3, x + 3 * sizeof e3, sizeof e3);
-    memcpy(&e7, x + 7 * sizeof e7, sizeof e7);
-    memcpy(&e11, x + 11 * sizeof e11, sizeof e11);
-    _mm_storeu_pd(reinterpret_cast<double*>(o), _mm_unpacklo_pd(_mm_set_sd(e3), _mm_set_sd(e7)));
-    _mm_storeu_pd(reinterpret_cast<double*>(o) + 2, _mm_set_sd(e11));
+    const auto element = [x](int k) {
+        return _mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(x + k * sizeof(double))));
+    };
+    _mm_storeu_pd(reinterpret_cast<double*>(o), _mm_unpacklo_pd(element(3), element(7)));
+    _mm_storeu_pd(reinterpret_cast<double*>(o) + 2, element(11));
 }
 inline void TranslationElement(unsigned char* o, const unsigned char* x, const KMat4F*) {
     float e3, e7, e11;
