@@ -290,9 +290,28 @@ KMATRIX_AVX_REGS bool TransposeShifted(const StreamShape& s, Output<KMat4F> out,
     return true;
 }
 
+// Where every output element starts at a 32-byte boundary: the pair's rows
+// 0, 1 and 2, 3 joined, each element's 64 bytes in two aligned stores.
+KMATRIX_AVX_REGS void TransposeAlignedPair(unsigned char* o0, unsigned char* o1, const unsigned char* x0,
+                                           const unsigned char* x1) {
+    __m256 r0 = RowPair(x0, x1, 0), r1 = RowPair(x0, x1, 1), r2 = RowPair(x0, x1, 2), r3 = RowPair(x0, x1, 3);
+    TransposeHalves(r0, r1, r2, r3);
+    float* p0 = reinterpret_cast<float*>(o0);
+    float* p1 = reinterpret_cast<float*>(o1);
+    _mm256_storeu_ps(p0, _mm256_permute2f128_ps(r0, r1, 0x20));
+    _mm256_storeu_ps(p0 + 8, _mm256_permute2f128_ps(r2, r3, 0x20));
+    _mm256_storeu_ps(p1, _mm256_permute2f128_ps(r0, r1, 0x31));
+    _mm256_storeu_ps(p1 + 8, _mm256_permute2f128_ps(r2, r3, 0x31));
+}
+
 KMATRIX_AVX_REGS KReturn TransposeStream(const StreamShape& s, Output<KMat4F> out, Input<KMat4F> m) {
     if (TransposeShifted(s, out, m)) return SUCCESS;
-    return sse2::TransposeStream(s, out, m);
+    if ((reinterpret_cast<uintptr_t>(out.At(s.first)) | out.stride) % 32 != 0) return sse2::TransposeStream(s, out, m);
+    return EachPairAt(s, [](unsigned char* o0, unsigned char* o1, const unsigned char* x0, const unsigned char* x1) {
+        TransposeAlignedPair(o0, o1, x0, x1);
+    }, [](unsigned char* o, const unsigned char* x) {
+        sse2::TransposeElement(o, x, static_cast<const KMat4F*>(nullptr));
+    }, out, m);
 }
 
 // The double transpose as its AVX single form does it (ElementWiseAvx.h):
