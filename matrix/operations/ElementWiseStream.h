@@ -15,7 +15,6 @@
 
 namespace kmx {
 
-KMATRIX_GENERIC_OVER_AVX_BEGIN
 template <class R>
 struct ElementWiseStreams {
     using Bytes = unsigned char*;
@@ -52,7 +51,6 @@ struct ElementWiseStreams {
         }, out, a, b, t);
     }
 };
-KMATRIX_GENERIC_OVER_AVX_END
 
 // The identity: copies of bits, plain C++, which the compiler turns into
 // the widest moves of the path it is compiled for.
@@ -323,10 +321,10 @@ KMATRIX_AVX_REGS void TransposeElement(unsigned char* o, const unsigned char* x)
     const __m256d r0c23 = Join(e + 2, e + 10);  // e2  e3  | e10 e11
     const __m256d r1c23 = Join(e + 6, e + 14);  // e6  e7  | e14 e15
     using R = Regs<double>;
-    R::Store(o, 0, _mm256_unpacklo_pd(r0c01, r1c01));
-    R::Store(o, 1, _mm256_unpackhi_pd(r0c01, r1c01));
-    R::Store(o, 2, _mm256_unpacklo_pd(r0c23, r1c23));
-    R::Store(o, 3, _mm256_unpackhi_pd(r0c23, r1c23));
+    R::Store(o, 0, {_mm256_unpacklo_pd(r0c01, r1c01)});
+    R::Store(o, 1, {_mm256_unpackhi_pd(r0c01, r1c01)});
+    R::Store(o, 2, {_mm256_unpacklo_pd(r0c23, r1c23)});
+    R::Store(o, 3, {_mm256_unpackhi_pd(r0c23, r1c23)});
 }
 
 KMATRIX_AVX_REGS KReturn TransposeStream(const StreamShape& s, Output<KMat4D> out, Input<KMat4D> m) {

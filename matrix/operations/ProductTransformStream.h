@@ -21,7 +21,6 @@
 
 namespace kmx {
 
-KMATRIX_GENERIC_OVER_AVX_BEGIN
 template <class R>
 struct ProductStreams {
     using V = typename R::V;
@@ -105,7 +104,6 @@ struct ProductStreams {
         }, out, m, scale);
     }
 };
-KMATRIX_GENERIC_OVER_AVX_END
 
 
 #if KMATRIX_AVX

@@ -17,7 +17,6 @@
 
 namespace kmx {
 
-KMATRIX_GENERIC_OVER_AVX_BEGIN
 // e[3r + c] is element 4r + c of the matrix, r, c < 3.
 template <class R>
 inline void RotationInLanes(typename R::V x, typename R::V y, typename R::V z, typename R::V w,
@@ -52,7 +51,6 @@ inline KReturn MatrixFromQuaternionInLanes(const StreamShape& s, Output<M> out, 
     }
     return SUCCESS;
 }
-KMATRIX_GENERIC_OVER_AVX_END
 
 #if KMATRIX_SSE2
 namespace sse2 {
@@ -114,15 +112,15 @@ struct QuaternionLanesF {
         return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(reinterpret_cast<const float*>(low))),
                                     _mm_loadu_ps(reinterpret_cast<const float*>(high)), 1);
     }
-    KMATRIX_AVX_REGS static void Load(Input<KQuatF> q, uint32_t i, __m256& x, __m256& y, __m256& z, __m256& w) {
-        x = Pair(q.At(i), q.At(i + 4)), y = Pair(q.At(i + 1), q.At(i + 5)), z = Pair(q.At(i + 2), q.At(i + 6)),
-        w = Pair(q.At(i + 3), q.At(i + 7));
-        TransposeHalves(x, y, z, w);
+    KMATRIX_AVX_REGS static void Load(Input<KQuatF> q, uint32_t i, F8& x, F8& y, F8& z, F8& w) {
+        x.v = Pair(q.At(i), q.At(i + 4)), y.v = Pair(q.At(i + 1), q.At(i + 5)), z.v = Pair(q.At(i + 2), q.At(i + 6)),
+        w.v = Pair(q.At(i + 3), q.At(i + 7));
+        TransposeHalves(x.v, y.v, z.v, w.v);
     }
-    KMATRIX_AVX_REGS static void Store(Output<KMat4F> out, uint32_t i, const __m256 (&e)[9]) {
+    KMATRIX_AVX_REGS static void Store(Output<KMat4F> out, uint32_t i, const F8 (&e)[9]) {
         const __m128 lastRow = _mm_setr_ps(0, 0, 0, 1);
         for (int r = 0; r < 3; ++r) {
-            __m256 row[4] = {e[3 * r], e[3 * r + 1], e[3 * r + 2], _mm256_setzero_ps()};
+            __m256 row[4] = {e[3 * r].v, e[3 * r + 1].v, e[3 * r + 2].v, _mm256_setzero_ps()};
             TransposeHalves(row[0], row[1], row[2], row[3]);
             for (uint32_t k = 0; k < 4; ++k) {
                 _mm_storeu_ps(reinterpret_cast<float*>(out.At(i + k)) + 4 * r, _mm256_castps256_ps128(row[k]));
@@ -145,17 +143,16 @@ KMATRIX_AVX_INLINE void Transpose4(__m256d& r0, __m256d& r1, __m256d& r2, __m256
 struct QuaternionLanesD {
     using Regs = avx::Regs<double>;
     static constexpr uint32_t kCount = 4;
-    KMATRIX_AVX_REGS static void Load(Input<KQuatD> q, uint32_t i, __m256d& x, __m256d& y, __m256d& z,
-                                      __m256d& w) {
+    KMATRIX_AVX_REGS static void Load(Input<KQuatD> q, uint32_t i, D4& x, D4& y, D4& z, D4& w) {
         x = Regs::Load(q.At(i), 0), y = Regs::Load(q.At(i + 1), 0), z = Regs::Load(q.At(i + 2), 0),
         w = Regs::Load(q.At(i + 3), 0);
-        Transpose4(x, y, z, w);
+        Transpose4(x.v, y.v, z.v, w.v);
     }
-    KMATRIX_AVX_REGS static void Store(Output<KMat4D> out, uint32_t i, const __m256d (&e)[9]) {
-        const __m256d lastRow = _mm256_setr_pd(0, 0, 0, 1);
+    KMATRIX_AVX_REGS static void Store(Output<KMat4D> out, uint32_t i, const D4 (&e)[9]) {
+        const D4 lastRow = {_mm256_setr_pd(0, 0, 0, 1)};
         for (int r = 0; r < 3; ++r) {
-            __m256d row[4] = {e[3 * r], e[3 * r + 1], e[3 * r + 2], _mm256_setzero_pd()};
-            Transpose4(row[0], row[1], row[2], row[3]);
+            D4 row[4] = {e[3 * r], e[3 * r + 1], e[3 * r + 2], {_mm256_setzero_pd()}};
+            Transpose4(row[0].v, row[1].v, row[2].v, row[3].v);
             for (uint32_t k = 0; k < 4; ++k) Regs::Store(out.At(i + k), r, row[k]);
         }
         for (uint32_t l = 0; l < kCount; ++l) Regs::Store(out.At(i + l), 3, lastRow);

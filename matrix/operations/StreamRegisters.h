@@ -107,60 +107,73 @@ KMATRIX_AVX_INLINE V Loaded(V v) {
     return v;
 }
 
+// A register of the AVX set: its 256 bits in a struct. A form written over R
+// is a template compiled without AVX, and a 256-bit vector passed to or
+// returned from a function compiled for AVX there changes the ABI (clang
+// refuses it, GCC warns); a struct holding one is passed as any struct. The
+// form is inlined whole into the AVX stream form that uses it (flatten,
+// object/StreamPaths.h), so no register goes through memory.
+struct F8 {
+    __m256 v;
+};
+struct D4 {
+    __m256d v;
+};
+
 // Add and Mul keep their sources in the scalar form's order (Avx.h).
 template <>
 struct Regs<float> {
-    using V = __m256;
+    using V = F8;
     static constexpr int kPerMatrix = 2;
     static constexpr int kPerRow = 0;
     KMATRIX_AVX_REGS static V Load(const unsigned char* p, int k) {
-        return Loaded(_mm256_loadu_ps(reinterpret_cast<const float*>(p) + 8 * k));
+        return {Loaded(_mm256_loadu_ps(reinterpret_cast<const float*>(p) + 8 * k))};
     }
-    KMATRIX_AVX_REGS static void Store(unsigned char* p, int k, V v) {
-        _mm256_storeu_ps(reinterpret_cast<float*>(p) + 8 * k, v);
+    KMATRIX_AVX_REGS static void Store(unsigned char* p, int k, V x) {
+        _mm256_storeu_ps(reinterpret_cast<float*>(p) + 8 * k, x.v);
     }
     KMATRIX_AVX_REGS static V Broadcast(const unsigned char* p, int k = 0) {
         float s;
         memcpy(&s, p + k * sizeof s, sizeof s);
-        return _mm256_set1_ps(s);
+        return {_mm256_set1_ps(s)};
     }
-    KMATRIX_AVX_REGS static V Constant(float c) { return _mm256_set1_ps(c); }
-    KMATRIX_AVX_REGS static V Add(V a, V b) { return avx::Add(a, b); }
-    KMATRIX_AVX_REGS static V Sub(V a, V b) { return _mm256_sub_ps(a, b); }
-    KMATRIX_AVX_REGS static V Mul(V a, V b) { return avx::Mul(a, b); }
+    KMATRIX_AVX_REGS static V Constant(float c) { return {_mm256_set1_ps(c)}; }
+    KMATRIX_AVX_REGS static V Add(V a, V b) { return {avx::Add(a.v, b.v)}; }
+    KMATRIX_AVX_REGS static V Sub(V a, V b) { return {_mm256_sub_ps(a.v, b.v)}; }
+    KMATRIX_AVX_REGS static V Mul(V a, V b) { return {avx::Mul(a.v, b.v)}; }
     // The lower 16 bytes of low, the upper 16 of high.
-    KMATRIX_AVX_REGS static V UpperFrom(V low, V high) { return _mm256_blend_ps(low, high, 0xF0); }
+    KMATRIX_AVX_REGS static V UpperFrom(V low, V high) { return {_mm256_blend_ps(low.v, high.v, 0xF0)}; }
 };
 
 template <>
 struct Regs<double> {
-    using V = __m256d;
+    using V = D4;
     static constexpr int kPerMatrix = 4;
     static constexpr int kPerRow = 1;
     KMATRIX_AVX_REGS static V Load(const unsigned char* p, int k) {
-        return Loaded(_mm256_loadu_pd(reinterpret_cast<const double*>(p) + 4 * k));
+        return {Loaded(_mm256_loadu_pd(reinterpret_cast<const double*>(p) + 4 * k))};
     }
-    KMATRIX_AVX_REGS static void Store(unsigned char* p, int k, V v) {
-        _mm256_storeu_pd(reinterpret_cast<double*>(p) + 4 * k, v);
+    KMATRIX_AVX_REGS static void Store(unsigned char* p, int k, V x) {
+        _mm256_storeu_pd(reinterpret_cast<double*>(p) + 4 * k, x.v);
     }
     KMATRIX_AVX_REGS static V Broadcast(const unsigned char* p, int k = 0) {
         double s;
         memcpy(&s, p + k * sizeof s, sizeof s);
-        return _mm256_set1_pd(s);
+        return {_mm256_set1_pd(s)};
     }
-    KMATRIX_AVX_REGS static V Constant(double c) { return _mm256_set1_pd(c); }
-    KMATRIX_AVX_REGS static V Add(V a, V b) { return avx::Add(a, b); }
-    KMATRIX_AVX_REGS static V Sub(V a, V b) { return _mm256_sub_pd(a, b); }
-    KMATRIX_AVX_REGS static V Mul(V a, V b) { return avx::Mul(a, b); }
-    KMATRIX_AVX_REGS static V UpperFrom(V low, V high) { return _mm256_blend_pd(low, high, 0xC); }
+    KMATRIX_AVX_REGS static V Constant(double c) { return {_mm256_set1_pd(c)}; }
+    KMATRIX_AVX_REGS static V Add(V a, V b) { return {avx::Add(a.v, b.v)}; }
+    KMATRIX_AVX_REGS static V Sub(V a, V b) { return {_mm256_sub_pd(a.v, b.v)}; }
+    KMATRIX_AVX_REGS static V Mul(V a, V b) { return {avx::Mul(a.v, b.v)}; }
+    KMATRIX_AVX_REGS static V UpperFrom(V low, V high) { return {_mm256_blend_pd(low.v, high.v, 0xC)}; }
     KMATRIX_AVX_REGS static V Set(int, double x0, double x1, double x2, double x3) {
-        return _mm256_setr_pd(x0, x1, x2, x3);
+        return {_mm256_setr_pd(x0, x1, x2, x3)};
     }
     // The identity's row from constants, column kColumn blended in from a
     // broadcast (built from scalars, the row would go through the stack).
     template <int kColumn>
     KMATRIX_AVX_REGS static V IdentityRowWith(int, int k, const unsigned char* p) {
-        return _mm256_blend_pd(_mm256_setr_pd(k == 0, k == 1, k == 2, k == 3), Broadcast(p), 1 << kColumn);
+        return {_mm256_blend_pd(_mm256_setr_pd(k == 0, k == 1, k == 2, k == 3), Broadcast(p).v, 1 << kColumn)};
     }
 };
 
@@ -175,15 +188,3 @@ KMATRIX_AVX_INLINE void TransposeHalves(__m256& r0, __m256& r1, __m256& r2, __m2
 }  // namespace avx
 }  // namespace kmx
 #endif  // KMATRIX_AVX
-
-// A form written over R is a template compiled without AVX; over the AVX set
-// it holds 256-bit values, which GCC warns would be passed in memory across
-// a call. It is inlined whole into the AVX stream form that uses it (flatten,
-// object/StreamPaths.h), so none crosses one.
-#if defined(__GNUC__) && !defined(__clang__)
-#  define KMATRIX_GENERIC_OVER_AVX_BEGIN _Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Wpsabi\"")
-#  define KMATRIX_GENERIC_OVER_AVX_END _Pragma("GCC diagnostic pop")
-#else
-#  define KMATRIX_GENERIC_OVER_AVX_BEGIN
-#  define KMATRIX_GENERIC_OVER_AVX_END
-#endif
