@@ -77,11 +77,15 @@ struct Regs<double> {
     static V Set(int k, double x0, double x1, double x2, double x3) {
         return k == 0 ? _mm_setr_pd(x0, x1) : _mm_setr_pd(x2, x3);
     }
+    // The scalar is loaded as an 8-byte integer (movq, the other half +0),
+    // then paired with the identity's element beside it: built from a copy,
+    // the pair went through the stack.
     template <int kColumn>
     static V IdentityRowWith(int part, int k, const unsigned char* p) {
-        double e[4] = {double(k == 0), double(k == 1), double(k == 2), double(k == 3)};
-        memcpy(&e[kColumn], p, sizeof e[0]);
-        return part == 0 ? _mm_setr_pd(e[0], e[1]) : _mm_setr_pd(e[2], e[3]);
+        if (part != kColumn / 2) return Set(part, k == 0, k == 1, k == 2, k == 3);
+        const V x = _mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+        if (kColumn % 2 == 0) return _mm_unpacklo_pd(x, _mm_set_sd(k == kColumn + 1));
+        return _mm_unpacklo_pd(_mm_set_sd(k == kColumn - 1), x);
     }
 };
 
