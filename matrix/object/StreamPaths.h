@@ -21,6 +21,9 @@
 #include "operations/DecompositionStreamSse2.h"
 #include "operations/DeterminantInverseStreamAvx.h"
 #include "operations/DeterminantInverseStreamSse2.h"
+#include "operations/ElementWiseStream.h"
+#include "operations/ProductTransformStream.h"
+#include "operations/QuaternionStream.h"
 #include "operations/ProjectionStream.h"
 #include "operations/RotationsStream.h"
 #include "operations/StreamElements.h"
@@ -254,6 +257,50 @@ struct Sse2Streams : ElementStreams<Forms> {
     KMATRIX_STREAM_FORM KReturn MakeLookAtLH(const StreamShape& s, Output<KMat4D> out, Input<KVec4D> eye,
                                              Input<KVec4D> target, Input<KVec4D> up)
         { return LookAtLH<sse2::TwoDoubleLookAt>(s, out, eye, target, up); }
+
+    // The forms that cannot fail, in tight loops over 128-bit registers
+    // (operations/ElementWiseStream.h, ProductTransformStream.h).
+    template <class M>
+    using Regs = sse2::Regs<KScalarOf<M>>;
+    template <class M>
+    KMATRIX_STREAM_FORM KReturn AddMatrices(const StreamShape& s, Output<M> out, Input<M> a, Input<M> b)
+        { return ElementWiseStreams<Regs<M>>::Add(s, out, a, b); }
+    template <class M>
+    KMATRIX_STREAM_FORM KReturn SubtractMatrices(const StreamShape& s, Output<M> out, Input<M> a, Input<M> b)
+        { return ElementWiseStreams<Regs<M>>::Subtract(s, out, a, b); }
+    template <class M, class T>
+    KMATRIX_STREAM_FORM KReturn MultiplyByScalar(const StreamShape& s, Output<M> out, Input<M> m, Input<T> scalar)
+        { return ElementWiseStreams<Regs<M>>::Scale(s, out, m, scalar); }
+    template <class M, class T>
+    KMATRIX_STREAM_FORM KReturn LerpMatrices(const StreamShape& s, Output<M> out, Input<M> a, Input<M> b, Input<T> t)
+        { return ElementWiseStreams<Regs<M>>::Lerp(s, out, a, b, t); }
+    template <class M>
+    KMATRIX_STREAM_FORM KReturn TransposeMatrix(const StreamShape& s, Output<M> out, Input<M> m)
+        { return sse2::TransposeStream(s, out, m); }
+    template <class M>
+    KMATRIX_STREAM_FORM KReturn MakeIdentity(const StreamShape& s, Output<M> out)
+        { return MoveStreams::Identity(s, out); }
+    template <class V, class M>
+    KMATRIX_STREAM_FORM KReturn ExtractTranslation(const StreamShape& s, Output<V> out, Input<M> m)
+        { return sse2::TranslationStream(s, out, m); }
+    template <class M>
+    KMATRIX_STREAM_FORM KReturn MultiplyMatrices(const StreamShape& s, Output<M> out, Input<M> a, Input<M> b)
+        { return ProductStreams<Regs<M>>::Multiply(s, out, a, b); }
+    template <class M, class V>
+    KMATRIX_STREAM_FORM KReturn TransformVector(const StreamShape& s, Output<V> out, Input<M> m, Input<V> v)
+        { return ProductStreams<Regs<M>>::Transform(s, out, m, v); }
+    template <class M, class V>
+    KMATRIX_STREAM_FORM KReturn ApplyTranslation(const StreamShape& s, Output<M> out, Input<M> m, Input<V> t)
+        { return ProductStreams<Regs<M>>::Translate(s, out, m, t); }
+    template <class M, class V>
+    KMATRIX_STREAM_FORM KReturn ApplyScale(const StreamShape& s, Output<M> out, Input<M> m, Input<V> scale)
+        { return ProductStreams<Regs<M>>::ScaleBy(s, out, m, scale); }
+    // Across elements, four floats or two doubles to a register
+    // (operations/QuaternionStream.h).
+    KMATRIX_STREAM_FORM KReturn MatrixFromQuaternion(const StreamShape& s, Output<KMat4F> out, Input<KQuatF> q)
+        { return MatrixFromQuaternionInLanes<sse2::QuaternionLanesF>(s, out, q); }
+    KMATRIX_STREAM_FORM KReturn MatrixFromQuaternion(const StreamShape& s, Output<KMat4D> out, Input<KQuatD> q)
+        { return MatrixFromQuaternionInLanes<sse2::QuaternionLanesD>(s, out, q); }
 };
 
 template <>
@@ -274,15 +321,12 @@ struct Streams<Sse2Forms> : Sse2Streams<Sse2Forms> {};
 template <>
 struct Streams<AvxForms> : Sse2Streams<Sse2Forms> {
     using Base = Sse2Streams<Sse2Forms>;
-    using Base::ApplyScale;
-    using Base::ApplyTranslation;
     using Base::ComputeDeterminant;
     using Base::InvertMatrix;
     using Base::MakeAxisAngleRotation;
     using Base::MakeLookAtLH;
     using Base::MakePerspectiveLH;
     using Base::MakeYawPitchRoll;
-    using Base::MultiplyMatrices;
     using Base::RotateX;
     using Base::RotateY;
     using Base::RotateZ;
@@ -324,24 +368,70 @@ struct Streams<AvxForms> : Sse2Streams<Sse2Forms> {
         return ExtractScalesInLanes<avx::DecompositionLanes<KScalarOf<M>>>(s, out, m,
                                                                            &Base::template SingleExtractScale<M, V>);
     }
+    // The forms that cannot fail, in tight loops over 256-bit registers; the
+    // float transform, the transpose and the moves over 128-bit ones
+    // compiled for AVX (a broadcast from memory then is one load).
+    template <class M>
+    using Regs = avx::Regs<KScalarOf<M>>;
+    template <class M>
+    KMATRIX_AVX_STREAM_FORM KReturn AddMatrices(const StreamShape& s, Output<M> out, Input<M> a, Input<M> b)
+        { return avx::AddStream(s, out, a, b); }
+    template <class M>
+    KMATRIX_AVX_STREAM_FORM KReturn SubtractMatrices(const StreamShape& s, Output<M> out, Input<M> a, Input<M> b)
+        { return avx::SubtractStream(s, out, a, b); }
+    template <class M, class T>
+    KMATRIX_AVX_STREAM_FORM KReturn MultiplyByScalar(const StreamShape& s, Output<M> out, Input<M> m,
+                                                     Input<T> scalar)
+        { return ElementWiseStreams<Regs<M>>::Scale(s, out, m, scalar); }
+    template <class M, class T>
+    KMATRIX_AVX_STREAM_FORM KReturn LerpMatrices(const StreamShape& s, Output<M> out, Input<M> a, Input<M> b,
+                                                 Input<T> t)
+        { return avx::LerpStream(s, out, a, b, t); }
+    KMATRIX_AVX_STREAM_FORM KReturn TransposeMatrix(const StreamShape& s, Output<KMat4F> out, Input<KMat4F> m)
+        { return avx::TransposeStream(s, out, m); }
+    KMATRIX_AVX_STREAM_FORM KReturn TransposeMatrix(const StreamShape& s, Output<KMat4D> out, Input<KMat4D> m)
+        { return avx::TransposeStream(s, out, m); }
+    template <class M>
+    KMATRIX_AVX_STREAM_FORM KReturn MakeIdentity(const StreamShape& s, Output<M> out)
+        { return avx::IdentityStream(s, out); }
+    template <class V, class M>
+    KMATRIX_AVX_STREAM_FORM KReturn ExtractTranslation(const StreamShape& s, Output<V> out, Input<M> m)
+        { return sse2::TranslationStream(s, out, m); }
+    KMATRIX_AVX_STREAM_FORM KReturn MultiplyMatrices(const StreamShape& s, Output<KMat4F> out, Input<KMat4F> a,
+                                                     Input<KMat4F> b)
+        { return EachElementAt(s, [](unsigned char* o, const unsigned char* x, const unsigned char* y) {
+            avx::FloatProductStreams::Multiply(o, x, y);
+        }, out, a, b); }
     KMATRIX_AVX_STREAM_FORM KReturn MultiplyMatrices(const StreamShape& s, Output<KMat4D> out, Input<KMat4D> a,
-                                                     Input<KMat4D> b) {
-        return EachElement(s, [](const KMat4D& x, const KMat4D& y, KMat4D* o) {
-            return AvxForms().MultiplyMatrices(x, y, o);
-        }, out, a, b);
-    }
+                                                     Input<KMat4D> b)
+        { return ProductStreams<Regs<KMat4D>>::Multiply(s, out, a, b); }
+    KMATRIX_AVX_STREAM_FORM KReturn TransformVector(const StreamShape& s, Output<KVec4F> out, Input<KMat4F> m,
+                                                    Input<KVec4F> v)
+        { return avx::TransformStream(s, out, m, v); }
+    KMATRIX_AVX_STREAM_FORM KReturn TransformVector(const StreamShape& s, Output<KVec4D> out, Input<KMat4D> m,
+                                                    Input<KVec4D> v)
+        { return ProductStreams<Regs<KMat4D>>::Transform(s, out, m, v); }
+    KMATRIX_AVX_STREAM_FORM KReturn ApplyTranslation(const StreamShape& s, Output<KMat4F> out, Input<KMat4F> m,
+                                                     Input<KVec4F> t)
+        { return EachElementAt(s, [](unsigned char* o, const unsigned char* x, const unsigned char* y) {
+            avx::FloatProductStreams::Translate(o, x, y);
+        }, out, m, t); }
     KMATRIX_AVX_STREAM_FORM KReturn ApplyTranslation(const StreamShape& s, Output<KMat4D> out, Input<KMat4D> m,
-                                                     Input<KVec4D> t) {
-        return EachElement(s, [](const KMat4D& x, const KVec4D& y, KMat4D* o) {
-            return AvxForms().ApplyTranslation(x, y, o);
-        }, out, m, t);
-    }
+                                                     Input<KVec4D> t)
+        { return ProductStreams<Regs<KMat4D>>::Translate(s, out, m, t); }
+    KMATRIX_AVX_STREAM_FORM KReturn ApplyScale(const StreamShape& s, Output<KMat4F> out, Input<KMat4F> m,
+                                               Input<KVec4F> scale)
+        { return EachElementAt(s, [](unsigned char* o, const unsigned char* x, const unsigned char* y) {
+            avx::FloatProductStreams::Scale(o, x, y);
+        }, out, m, scale); }
     KMATRIX_AVX_STREAM_FORM KReturn ApplyScale(const StreamShape& s, Output<KMat4D> out, Input<KMat4D> m,
-                                               Input<KVec4D> scale) {
-        return EachElement(s, [](const KMat4D& x, const KVec4D& y, KMat4D* o) {
-            return AvxForms().ApplyScale(x, y, o);
-        }, out, m, scale);
-    }
+                                               Input<KVec4D> scale)
+        { return ProductStreams<Regs<KMat4D>>::ScaleBy(s, out, m, scale); }
+    // Across elements, eight floats or four doubles to a register.
+    KMATRIX_AVX_STREAM_FORM KReturn MatrixFromQuaternion(const StreamShape& s, Output<KMat4F> out, Input<KQuatF> q)
+        { return MatrixFromQuaternionInLanes<avx::QuaternionLanesF>(s, out, q); }
+    KMATRIX_AVX_STREAM_FORM KReturn MatrixFromQuaternion(const StreamShape& s, Output<KMat4D> out, Input<KQuatD> q)
+        { return MatrixFromQuaternionInLanes<avx::QuaternionLanesD>(s, out, q); }
     template <class M, class T>
     KMATRIX_AVX_STREAM_FORM KReturn RotateX(const StreamShape& s, Output<M> out, Input<M> m, Input<T> angle) {
         return EachElement(s, [](const M& x, T a, M* o) { return AvxForms().RotateX(x, a, o); }, out, m, angle);

@@ -12,6 +12,8 @@
 #include <stdint.h>
 #include <string.h>
 
+#include <utility>
+
 #include "KReturn.h"
 
 namespace kmx {
@@ -121,6 +123,59 @@ inline KX::KReturn EachElement(const StreamShape& shape, Single single, Output<O
         report(i, code);
     }
     return all;
+}
+
+}  // namespace kmx
+
+namespace kmx {
+
+// Elements [shape.first, count) two at a time through two(output address
+// of i, of i + 1, input addresses of i..., of i + 1...), the last of an odd
+// number through one(output address, input addresses...), for the forms that
+// cannot fail: the call answers SUCCESS and no element reports a code (these
+// forms take no results). Each element's inputs are read before its output
+// is written, and an output never meets another element's input
+// (object/StreamArguments.h), so exactly in place works; the addresses need
+// not be aligned.
+template <class Two, class One, class O, class... I>
+inline KX::KReturn EachPairAt(const StreamShape& shape, Two two, One one, Output<O> out, Input<I>... in) {
+    // Each argument's own copy walks along its elements, up to the output's
+    // last pair: on 32-bit x86 a count would live in memory, and its
+    // decrement would chain every pass to the one before.
+    const uint32_t left = shape.count - shape.first;
+    out.first = out.At(shape.first);
+    ((in.first = in.At(shape.first)), ...);
+    const size_t outStride = out.stride;
+    unsigned char* const pairsEnd = out.first + static_cast<size_t>(left & ~1u) * outStride;
+    while (out.first != pairsEnd) {
+        two(out.first, out.first + outStride, in.first..., (in.first + in.stride)...);
+        out.first += 2 * outStride;
+        ((in.first += 2 * static_cast<size_t>(in.stride)), ...);
+    }
+    if (left & 1) one(out.first, in.first...);
+    return KX::SUCCESS;
+}
+
+// The same, one element at a time through body(output address, input
+// addresses...), two to a pass.
+template <class Body, size_t kInputs>
+struct BothOfAPair {
+    Body body;
+    template <class... A>
+    void operator()(unsigned char* first, unsigned char* second, A... inputs) const {
+        const unsigned char* const in[] = {inputs..., nullptr};  // those of the first, then the second's
+        Call(first, in, std::make_index_sequence<kInputs>());
+        Call(second, in + kInputs, std::make_index_sequence<kInputs>());
+    }
+    template <size_t... K>
+    void Call(unsigned char* out, const unsigned char* const* in, std::index_sequence<K...>) const {
+        body(out, in[K]...);
+    }
+};
+
+template <class Body, class O, class... I>
+inline KX::KReturn EachElementAt(const StreamShape& shape, Body body, Output<O> out, Input<I>... in) {
+    return EachPairAt(shape, BothOfAPair<Body, sizeof...(I)>{body}, body, out, in...);
 }
 
 }  // namespace kmx
