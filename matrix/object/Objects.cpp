@@ -17,38 +17,96 @@ using KX::MATH::KVec4D;
 // ones. The flatten inlines every call, the AVX product inside the
 // translation and the scaling included. Their environment test is
 // VEX-encoded, as the rest of their code.
+//
+// Where a member in another host environment is called again
+// (KMATRIX_IN_DEFAULT_ENVIRONMENT), its operation is a function of its own,
+// which the member reaches by a jump after the test: in one function with the
+// operation, the call on the rare branch made GCC realign the frame to 32
+// bytes on the common path too (0.6 to 1.1 ns a call, measured). Where the
+// environment is held (32-bit Windows) the operation is inlined into the
+// member, whose call it would otherwise be.
 #  define KMATRIX_AVX_MEMBER template <> KMATRIX_AVX_TARGET KMATRIX_INLINE_SELF_CALLS KReturn
+#  if defined(KMATRIX_ENVIRONMENT_HELD)
+#    define KMATRIX_AVX_OPERATION KMATRIX_AVX_INLINE KReturn
+#  else
+#    define KMATRIX_AVX_OPERATION KMATRIX_AVX_TARGET KMATRIX_INLINE_SELF_CALLS __attribute__((noinline)) KReturn
+#  endif
 using AvxObject = KMatirxCpp<kmx::AvxForms>;
 
+KMATRIX_ENVIRONMENT_INLINE KMATRIX_AVX_TARGET bool InHostEnvironmentAvx() noexcept {
+    return KMATRIX_ENVIRONMENT_RARELY(!kmx::InDefaultEnvironmentAlready<kmx::Encoding::kVex>());
+}
+
+// The operations of the members below, one each. Their matrices and vectors
+// are taken by value where the member jumps to the operation, its own
+// arguments left in place for it, and by reference where the operation is
+// inlined into the member, so that they are not copied.
+namespace {
+#  if defined(KMATRIX_ENVIRONMENT_HELD)
+template <class T>
+using Operand = const T&;
+#  else
+template <class T>
+using Operand = T;
+#  endif
+KMATRIX_AVX_OPERATION AddMatricesDAvx(Operand<KMat4D> a, Operand<KMat4D> b, KMat4D* out) noexcept
+    { return kmx::AvxForms().AddMatrices(a, b, out); }
+KMATRIX_AVX_OPERATION SubtractMatricesDAvx(Operand<KMat4D> a, Operand<KMat4D> b, KMat4D* out) noexcept
+    { return kmx::AvxForms().SubtractMatrices(a, b, out); }
+KMATRIX_AVX_OPERATION MultiplyMatricesDAvx(Operand<KMat4D> a, Operand<KMat4D> b, KMat4D* out) noexcept
+    { return kmx::AvxForms().MultiplyMatrices(a, b, out); }
+KMATRIX_AVX_OPERATION MultiplyByScalarDAvx(Operand<KMat4D> m, double s, KMat4D* out) noexcept
+    { return kmx::AvxForms().MultiplyByScalar(m, s, out); }
+KMATRIX_AVX_OPERATION RotateXDAvx(Operand<KMat4D> m, double angle, KMat4D* out) noexcept
+    { return kmx::AvxForms().RotateX(m, angle, out); }
+KMATRIX_AVX_OPERATION RotateYDAvx(Operand<KMat4D> m, double angle, KMat4D* out) noexcept
+    { return kmx::AvxForms().RotateY(m, angle, out); }
+KMATRIX_AVX_OPERATION RotateZDAvx(Operand<KMat4D> m, double angle, KMat4D* out) noexcept
+    { return kmx::AvxForms().RotateZ(m, angle, out); }
+KMATRIX_AVX_OPERATION RotateXFAvx(Operand<KMat4F> m, float angle, KMat4F* out) noexcept
+    { return kmx::AvxForms().RotateX(m, angle, out); }
+KMATRIX_AVX_OPERATION RotateYFAvx(Operand<KMat4F> m, float angle, KMat4F* out) noexcept
+    { return kmx::AvxForms().RotateY(m, angle, out); }
+KMATRIX_AVX_OPERATION RotateZFAvx(Operand<KMat4F> m, float angle, KMat4F* out) noexcept
+    { return kmx::AvxForms().RotateZ(m, angle, out); }
+KMATRIX_AVX_OPERATION ApplyTranslationDAvx(Operand<KMat4D> m, Operand<KVec4D> t, KMat4D* out) noexcept
+    { return kmx::AvxForms().ApplyTranslation(m, t, out); }
+KMATRIX_AVX_OPERATION ApplyScaleDAvx(Operand<KMat4D> m, Operand<KVec4D> s, KMat4D* out) noexcept
+    { return kmx::AvxForms().ApplyScale(m, s, out); }
+KMATRIX_AVX_OPERATION LerpMatricesDAvx(Operand<KMat4D> a, Operand<KMat4D> b, double t, KMat4D* out) noexcept
+    { return kmx::AvxForms().LerpMatrices(a, b, t, out); }
+}  // namespace
+
 KMATRIX_AVX_MEMBER AvxObject::AddMatricesD(KMat4D a, KMat4D b, KMat4D* out) noexcept
-    { const kmx::DefaultEnvironmentAvx environment; return kmx::AvxForms().AddMatrices(a, b, out); }
+    { KMATRIX_IN_DEFAULT_ENVIRONMENT_AVX(AddMatricesD, a, b, out); return AddMatricesDAvx(a, b, out); }
 KMATRIX_AVX_MEMBER AvxObject::SubtractMatricesD(KMat4D a, KMat4D b, KMat4D* out) noexcept
-    { const kmx::DefaultEnvironmentAvx environment; return kmx::AvxForms().SubtractMatrices(a, b, out); }
+    { KMATRIX_IN_DEFAULT_ENVIRONMENT_AVX(SubtractMatricesD, a, b, out); return SubtractMatricesDAvx(a, b, out); }
 KMATRIX_AVX_MEMBER AvxObject::MultiplyMatricesD(KMat4D a, KMat4D b, KMat4D* out) noexcept
-    { const kmx::DefaultEnvironmentAvx environment; return kmx::AvxForms().MultiplyMatrices(a, b, out); }
+    { KMATRIX_IN_DEFAULT_ENVIRONMENT_AVX(MultiplyMatricesD, a, b, out); return MultiplyMatricesDAvx(a, b, out); }
 KMATRIX_AVX_MEMBER AvxObject::MultiplyByScalarD(KMat4D m, double s, KMat4D* out) noexcept
-    { const kmx::DefaultEnvironmentAvx environment; return kmx::AvxForms().MultiplyByScalar(m, s, out); }
+    { KMATRIX_IN_DEFAULT_ENVIRONMENT_AVX(MultiplyByScalarD, m, s, out); return MultiplyByScalarDAvx(m, s, out); }
 KMATRIX_AVX_MEMBER AvxObject::TransposeMatrixD(KMat4D m, KMat4D* out) noexcept
     { return kmx::AvxForms().TransposeMatrix(m, out); }
 KMATRIX_AVX_MEMBER AvxObject::RotateXD(KMat4D m, double angle, KMat4D* out) noexcept
-    { const kmx::DefaultEnvironmentAvx environment; return kmx::AvxForms().RotateX(m, angle, out); }
+    { KMATRIX_IN_DEFAULT_ENVIRONMENT_AVX(RotateXD, m, angle, out); return RotateXDAvx(m, angle, out); }
 KMATRIX_AVX_MEMBER AvxObject::RotateYD(KMat4D m, double angle, KMat4D* out) noexcept
-    { const kmx::DefaultEnvironmentAvx environment; return kmx::AvxForms().RotateY(m, angle, out); }
+    { KMATRIX_IN_DEFAULT_ENVIRONMENT_AVX(RotateYD, m, angle, out); return RotateYDAvx(m, angle, out); }
 KMATRIX_AVX_MEMBER AvxObject::RotateZD(KMat4D m, double angle, KMat4D* out) noexcept
-    { const kmx::DefaultEnvironmentAvx environment; return kmx::AvxForms().RotateZ(m, angle, out); }
+    { KMATRIX_IN_DEFAULT_ENVIRONMENT_AVX(RotateZD, m, angle, out); return RotateZDAvx(m, angle, out); }
 KMATRIX_AVX_MEMBER AvxObject::RotateXF(KMat4F m, float angle, KMat4F* out) noexcept
-    { const kmx::DefaultEnvironmentAvx environment; return kmx::AvxForms().RotateX(m, angle, out); }
+    { KMATRIX_IN_DEFAULT_ENVIRONMENT_AVX(RotateXF, m, angle, out); return RotateXFAvx(m, angle, out); }
 KMATRIX_AVX_MEMBER AvxObject::RotateYF(KMat4F m, float angle, KMat4F* out) noexcept
-    { const kmx::DefaultEnvironmentAvx environment; return kmx::AvxForms().RotateY(m, angle, out); }
+    { KMATRIX_IN_DEFAULT_ENVIRONMENT_AVX(RotateYF, m, angle, out); return RotateYFAvx(m, angle, out); }
 KMATRIX_AVX_MEMBER AvxObject::RotateZF(KMat4F m, float angle, KMat4F* out) noexcept
-    { const kmx::DefaultEnvironmentAvx environment; return kmx::AvxForms().RotateZ(m, angle, out); }
+    { KMATRIX_IN_DEFAULT_ENVIRONMENT_AVX(RotateZF, m, angle, out); return RotateZFAvx(m, angle, out); }
 KMATRIX_AVX_MEMBER AvxObject::ApplyTranslationD(KMat4D m, KVec4D t, KMat4D* out) noexcept
-    { const kmx::DefaultEnvironmentAvx environment; return kmx::AvxForms().ApplyTranslation(m, t, out); }
+    { KMATRIX_IN_DEFAULT_ENVIRONMENT_AVX(ApplyTranslationD, m, t, out); return ApplyTranslationDAvx(m, t, out); }
 KMATRIX_AVX_MEMBER AvxObject::ApplyScaleD(KMat4D m, KVec4D s, KMat4D* out) noexcept
-    { const kmx::DefaultEnvironmentAvx environment; return kmx::AvxForms().ApplyScale(m, s, out); }
+    { KMATRIX_IN_DEFAULT_ENVIRONMENT_AVX(ApplyScaleD, m, s, out); return ApplyScaleDAvx(m, s, out); }
 KMATRIX_AVX_MEMBER AvxObject::LerpMatricesD(KMat4D a, KMat4D b, double t, KMat4D* out) noexcept
-    { const kmx::DefaultEnvironmentAvx environment; return kmx::AvxForms().LerpMatrices(a, b, t, out); }
+    { KMATRIX_IN_DEFAULT_ENVIRONMENT_AVX(LerpMatricesD, a, b, t, out); return LerpMatricesDAvx(a, b, t, out); }
 #  undef KMATRIX_AVX_MEMBER
+#  undef KMATRIX_AVX_OPERATION
 #endif
 
 namespace kmx {
