@@ -31,10 +31,17 @@
 // floating-point environment it does nothing but test
 // (numeric/DefaultEnvironment.h); in another, the member returns itself
 // called again in the default one, or, where the environment is held
-// (32-bit Windows), computes in it until it returns.
+// (32-bit Windows), computes in it until it returns. There a null output is
+// answered first, as the operation would answer it, so that the operation
+// ends in its own test of the held word rather than jumping back to an exit
+// shared with the null output's.
 #if defined(KMATRIX_ENVIRONMENT_HELD)
-#  define KMATRIX_IN_DEFAULT_ENVIRONMENT(member, ...) const kmx::DefaultEnvironment environment
-#  define KMATRIX_IN_DEFAULT_ENVIRONMENT_AVX(member, ...) const kmx::DefaultEnvironmentAvx environment
+#  define KMATRIX_IN_DEFAULT_ENVIRONMENT(member, ...) \
+      if (!out) return KX::FAILURE;                   \
+      const kmx::DefaultEnvironment environment
+#  define KMATRIX_IN_DEFAULT_ENVIRONMENT_AVX(member, ...) \
+      if (!out) return KX::FAILURE;                       \
+      const kmx::DefaultEnvironmentAvx environment
 #else
 #  define KMATRIX_IN_DEFAULT_ENVIRONMENT(member, ...) \
       if (InHostEnvironment()) return InDefaultEnvironment<&KX::MATH::KMatrix::member>(__VA_ARGS__)

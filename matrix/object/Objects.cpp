@@ -29,7 +29,7 @@ using KX::MATH::KVec4D;
 #  if defined(KMATRIX_ENVIRONMENT_HELD)
 #    define KMATRIX_AVX_OPERATION KMATRIX_AVX_INLINE KReturn
 #  else
-#    define KMATRIX_AVX_OPERATION KMATRIX_AVX_TARGET KMATRIX_INLINE_SELF_CALLS __attribute__((noinline)) KReturn
+#    define KMATRIX_AVX_OPERATION KMATRIX_AVX_TARGET KMATRIX_INLINE_SELF_CALLS __attribute__((noipa)) KReturn
 #  endif
 using AvxObject = KMatirxCpp<kmx::AvxForms>;
 
@@ -37,10 +37,12 @@ KMATRIX_ENVIRONMENT_INLINE KMATRIX_AVX_TARGET bool InHostEnvironmentAvx() noexce
     return KMATRIX_ENVIRONMENT_RARELY(!kmx::InDefaultEnvironmentAlready<kmx::Encoding::kVex>());
 }
 
-// The operations of the members below, one each. Their matrices and vectors
-// are taken by value where the member jumps to the operation, its own
-// arguments left in place for it, and by reference where the operation is
-// inlined into the member, so that they are not copied.
+// The operations of the members below, one each. They take the member's
+// arguments as it has them, the object included, where the member jumps to
+// the operation, so that its registers and stack are left as they are (noipa:
+// GCC would drop the unused object and move the rest), and the matrices and
+// vectors by reference where the operation is inlined into the member, so
+// that they are not copied.
 namespace {
 #  if defined(KMATRIX_ENVIRONMENT_HELD)
 template <class T>
@@ -49,62 +51,62 @@ using Operand = const T&;
 template <class T>
 using Operand = T;
 #  endif
-KMATRIX_AVX_OPERATION AddMatricesDAvx(Operand<KMat4D> a, Operand<KMat4D> b, KMat4D* out) noexcept
+KMATRIX_AVX_OPERATION AddMatricesDAvx(const void*, Operand<KMat4D> a, Operand<KMat4D> b, KMat4D* out) noexcept
     { return kmx::AvxForms().AddMatrices(a, b, out); }
-KMATRIX_AVX_OPERATION SubtractMatricesDAvx(Operand<KMat4D> a, Operand<KMat4D> b, KMat4D* out) noexcept
+KMATRIX_AVX_OPERATION SubtractMatricesDAvx(const void*, Operand<KMat4D> a, Operand<KMat4D> b, KMat4D* out) noexcept
     { return kmx::AvxForms().SubtractMatrices(a, b, out); }
-KMATRIX_AVX_OPERATION MultiplyMatricesDAvx(Operand<KMat4D> a, Operand<KMat4D> b, KMat4D* out) noexcept
+KMATRIX_AVX_OPERATION MultiplyMatricesDAvx(const void*, Operand<KMat4D> a, Operand<KMat4D> b, KMat4D* out) noexcept
     { return kmx::AvxForms().MultiplyMatrices(a, b, out); }
-KMATRIX_AVX_OPERATION MultiplyByScalarDAvx(Operand<KMat4D> m, double s, KMat4D* out) noexcept
+KMATRIX_AVX_OPERATION MultiplyByScalarDAvx(const void*, Operand<KMat4D> m, double s, KMat4D* out) noexcept
     { return kmx::AvxForms().MultiplyByScalar(m, s, out); }
-KMATRIX_AVX_OPERATION RotateXDAvx(Operand<KMat4D> m, double angle, KMat4D* out) noexcept
+KMATRIX_AVX_OPERATION RotateXDAvx(const void*, Operand<KMat4D> m, double angle, KMat4D* out) noexcept
     { return kmx::AvxForms().RotateX(m, angle, out); }
-KMATRIX_AVX_OPERATION RotateYDAvx(Operand<KMat4D> m, double angle, KMat4D* out) noexcept
+KMATRIX_AVX_OPERATION RotateYDAvx(const void*, Operand<KMat4D> m, double angle, KMat4D* out) noexcept
     { return kmx::AvxForms().RotateY(m, angle, out); }
-KMATRIX_AVX_OPERATION RotateZDAvx(Operand<KMat4D> m, double angle, KMat4D* out) noexcept
+KMATRIX_AVX_OPERATION RotateZDAvx(const void*, Operand<KMat4D> m, double angle, KMat4D* out) noexcept
     { return kmx::AvxForms().RotateZ(m, angle, out); }
-KMATRIX_AVX_OPERATION RotateXFAvx(Operand<KMat4F> m, float angle, KMat4F* out) noexcept
+KMATRIX_AVX_OPERATION RotateXFAvx(const void*, Operand<KMat4F> m, float angle, KMat4F* out) noexcept
     { return kmx::AvxForms().RotateX(m, angle, out); }
-KMATRIX_AVX_OPERATION RotateYFAvx(Operand<KMat4F> m, float angle, KMat4F* out) noexcept
+KMATRIX_AVX_OPERATION RotateYFAvx(const void*, Operand<KMat4F> m, float angle, KMat4F* out) noexcept
     { return kmx::AvxForms().RotateY(m, angle, out); }
-KMATRIX_AVX_OPERATION RotateZFAvx(Operand<KMat4F> m, float angle, KMat4F* out) noexcept
+KMATRIX_AVX_OPERATION RotateZFAvx(const void*, Operand<KMat4F> m, float angle, KMat4F* out) noexcept
     { return kmx::AvxForms().RotateZ(m, angle, out); }
-KMATRIX_AVX_OPERATION ApplyTranslationDAvx(Operand<KMat4D> m, Operand<KVec4D> t, KMat4D* out) noexcept
+KMATRIX_AVX_OPERATION ApplyTranslationDAvx(const void*, Operand<KMat4D> m, Operand<KVec4D> t, KMat4D* out) noexcept
     { return kmx::AvxForms().ApplyTranslation(m, t, out); }
-KMATRIX_AVX_OPERATION ApplyScaleDAvx(Operand<KMat4D> m, Operand<KVec4D> s, KMat4D* out) noexcept
+KMATRIX_AVX_OPERATION ApplyScaleDAvx(const void*, Operand<KMat4D> m, Operand<KVec4D> s, KMat4D* out) noexcept
     { return kmx::AvxForms().ApplyScale(m, s, out); }
-KMATRIX_AVX_OPERATION LerpMatricesDAvx(Operand<KMat4D> a, Operand<KMat4D> b, double t, KMat4D* out) noexcept
+KMATRIX_AVX_OPERATION LerpMatricesDAvx(const void*, Operand<KMat4D> a, Operand<KMat4D> b, double t, KMat4D* out) noexcept
     { return kmx::AvxForms().LerpMatrices(a, b, t, out); }
 }  // namespace
 
 KMATRIX_AVX_MEMBER AvxObject::AddMatricesD(KMat4D a, KMat4D b, KMat4D* out) noexcept
-    { KMATRIX_IN_DEFAULT_ENVIRONMENT_AVX(AddMatricesD, a, b, out); return AddMatricesDAvx(a, b, out); }
+    { KMATRIX_IN_DEFAULT_ENVIRONMENT_AVX(AddMatricesD, a, b, out); return AddMatricesDAvx(this, a, b, out); }
 KMATRIX_AVX_MEMBER AvxObject::SubtractMatricesD(KMat4D a, KMat4D b, KMat4D* out) noexcept
-    { KMATRIX_IN_DEFAULT_ENVIRONMENT_AVX(SubtractMatricesD, a, b, out); return SubtractMatricesDAvx(a, b, out); }
+    { KMATRIX_IN_DEFAULT_ENVIRONMENT_AVX(SubtractMatricesD, a, b, out); return SubtractMatricesDAvx(this, a, b, out); }
 KMATRIX_AVX_MEMBER AvxObject::MultiplyMatricesD(KMat4D a, KMat4D b, KMat4D* out) noexcept
-    { KMATRIX_IN_DEFAULT_ENVIRONMENT_AVX(MultiplyMatricesD, a, b, out); return MultiplyMatricesDAvx(a, b, out); }
+    { KMATRIX_IN_DEFAULT_ENVIRONMENT_AVX(MultiplyMatricesD, a, b, out); return MultiplyMatricesDAvx(this, a, b, out); }
 KMATRIX_AVX_MEMBER AvxObject::MultiplyByScalarD(KMat4D m, double s, KMat4D* out) noexcept
-    { KMATRIX_IN_DEFAULT_ENVIRONMENT_AVX(MultiplyByScalarD, m, s, out); return MultiplyByScalarDAvx(m, s, out); }
+    { KMATRIX_IN_DEFAULT_ENVIRONMENT_AVX(MultiplyByScalarD, m, s, out); return MultiplyByScalarDAvx(this, m, s, out); }
 KMATRIX_AVX_MEMBER AvxObject::TransposeMatrixD(KMat4D m, KMat4D* out) noexcept
     { return kmx::AvxForms().TransposeMatrix(m, out); }
 KMATRIX_AVX_MEMBER AvxObject::RotateXD(KMat4D m, double angle, KMat4D* out) noexcept
-    { KMATRIX_IN_DEFAULT_ENVIRONMENT_AVX(RotateXD, m, angle, out); return RotateXDAvx(m, angle, out); }
+    { KMATRIX_IN_DEFAULT_ENVIRONMENT_AVX(RotateXD, m, angle, out); return RotateXDAvx(this, m, angle, out); }
 KMATRIX_AVX_MEMBER AvxObject::RotateYD(KMat4D m, double angle, KMat4D* out) noexcept
-    { KMATRIX_IN_DEFAULT_ENVIRONMENT_AVX(RotateYD, m, angle, out); return RotateYDAvx(m, angle, out); }
+    { KMATRIX_IN_DEFAULT_ENVIRONMENT_AVX(RotateYD, m, angle, out); return RotateYDAvx(this, m, angle, out); }
 KMATRIX_AVX_MEMBER AvxObject::RotateZD(KMat4D m, double angle, KMat4D* out) noexcept
-    { KMATRIX_IN_DEFAULT_ENVIRONMENT_AVX(RotateZD, m, angle, out); return RotateZDAvx(m, angle, out); }
+    { KMATRIX_IN_DEFAULT_ENVIRONMENT_AVX(RotateZD, m, angle, out); return RotateZDAvx(this, m, angle, out); }
 KMATRIX_AVX_MEMBER AvxObject::RotateXF(KMat4F m, float angle, KMat4F* out) noexcept
-    { KMATRIX_IN_DEFAULT_ENVIRONMENT_AVX(RotateXF, m, angle, out); return RotateXFAvx(m, angle, out); }
+    { KMATRIX_IN_DEFAULT_ENVIRONMENT_AVX(RotateXF, m, angle, out); return RotateXFAvx(this, m, angle, out); }
 KMATRIX_AVX_MEMBER AvxObject::RotateYF(KMat4F m, float angle, KMat4F* out) noexcept
-    { KMATRIX_IN_DEFAULT_ENVIRONMENT_AVX(RotateYF, m, angle, out); return RotateYFAvx(m, angle, out); }
+    { KMATRIX_IN_DEFAULT_ENVIRONMENT_AVX(RotateYF, m, angle, out); return RotateYFAvx(this, m, angle, out); }
 KMATRIX_AVX_MEMBER AvxObject::RotateZF(KMat4F m, float angle, KMat4F* out) noexcept
-    { KMATRIX_IN_DEFAULT_ENVIRONMENT_AVX(RotateZF, m, angle, out); return RotateZFAvx(m, angle, out); }
+    { KMATRIX_IN_DEFAULT_ENVIRONMENT_AVX(RotateZF, m, angle, out); return RotateZFAvx(this, m, angle, out); }
 KMATRIX_AVX_MEMBER AvxObject::ApplyTranslationD(KMat4D m, KVec4D t, KMat4D* out) noexcept
-    { KMATRIX_IN_DEFAULT_ENVIRONMENT_AVX(ApplyTranslationD, m, t, out); return ApplyTranslationDAvx(m, t, out); }
+    { KMATRIX_IN_DEFAULT_ENVIRONMENT_AVX(ApplyTranslationD, m, t, out); return ApplyTranslationDAvx(this, m, t, out); }
 KMATRIX_AVX_MEMBER AvxObject::ApplyScaleD(KMat4D m, KVec4D s, KMat4D* out) noexcept
-    { KMATRIX_IN_DEFAULT_ENVIRONMENT_AVX(ApplyScaleD, m, s, out); return ApplyScaleDAvx(m, s, out); }
+    { KMATRIX_IN_DEFAULT_ENVIRONMENT_AVX(ApplyScaleD, m, s, out); return ApplyScaleDAvx(this, m, s, out); }
 KMATRIX_AVX_MEMBER AvxObject::LerpMatricesD(KMat4D a, KMat4D b, double t, KMat4D* out) noexcept
-    { KMATRIX_IN_DEFAULT_ENVIRONMENT_AVX(LerpMatricesD, a, b, t, out); return LerpMatricesDAvx(a, b, t, out); }
+    { KMATRIX_IN_DEFAULT_ENVIRONMENT_AVX(LerpMatricesD, a, b, t, out); return LerpMatricesDAvx(this, a, b, t, out); }
 #  undef KMATRIX_AVX_MEMBER
 #  undef KMATRIX_AVX_OPERATION
 #endif
