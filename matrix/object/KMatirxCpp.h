@@ -35,6 +35,33 @@
 // answered first, as the operation would answer it, so that the operation
 // ends in its own test of the held word rather than jumping back to an exit
 // shared with the null output's.
+// Some members' operations are functions of their own, which the member
+// reaches by a jump after the test (KMATRIX_OPERATION_APART): in one function
+// with the member, the twin on the rare branch cost the common path a frame
+// (in the AVX object's members a frame realigned to 32 bytes, 0.6 to 1.1 ns a
+// call; in the float transform its stack below the stack pointer, measured).
+// Such an operation takes the member's arguments as it has them, the object
+// included, so that the member leaves its registers and stack as they are
+// (noipa: GCC would drop the unused object and move the rest); where the
+// environment is held it is inlined into the member instead, and takes the
+// matrices and vectors by reference so that they are not copied.
+#if !defined(__GNUC__)
+#  define KMATRIX_OPERATION_APART inline
+#elif defined(KMATRIX_ENVIRONMENT_HELD)
+#  define KMATRIX_OPERATION_APART inline __attribute__((always_inline))
+#else
+#  define KMATRIX_OPERATION_APART __attribute__((noipa))
+#endif
+namespace kmx {
+#if defined(KMATRIX_ENVIRONMENT_HELD)
+template <class T>
+using ApartOperand = const T&;
+#else
+template <class T>
+using ApartOperand = T;
+#endif
+}  // namespace kmx
+
 #if defined(KMATRIX_ENVIRONMENT_HELD)
 #  define KMATRIX_IN_DEFAULT_ENVIRONMENT(member, ...) \
       if (!out) return KX::FAILURE;                   \
@@ -80,6 +107,16 @@ public:
     KMATRIX_ENVIRONMENT_SWITCH KReturn InDefaultEnvironment(Parameters... arguments) noexcept
         { return kmx::CallInDefaultEnvironment(member, static_cast<KX::MATH::KMatrix*>(this), arguments...); }
 
+    // The float members whose operations are apart: their vectors arrive in
+    // registers, which the operation keeps below the stack pointer or saves.
+    static KMATRIX_OPERATION_APART KReturn TransformVectorApart(const void*, kmx::ApartOperand<KMat4F> m,
+                                                                kmx::ApartOperand<KVec4F> v, KVec4F* out) noexcept
+        { return Forms().TransformVector(m, v, out); }
+    static KMATRIX_OPERATION_APART KReturn MakeLookAtLHApart(const void*, kmx::ApartOperand<KVec4F> eye,
+                                                             kmx::ApartOperand<KVec4F> target,
+                                                             kmx::ApartOperand<KVec4F> up, KMat4F* out) noexcept
+        { return Forms().MakeLookAtLH(eye, target, up, out); }
+
     KReturn AddMatricesF(KMat4F a, KMat4F b, KMat4F* out) noexcept override
         { KMATRIX_IN_DEFAULT_ENVIRONMENT(AddMatricesF, a, b, out); return Forms().AddMatrices(a, b, out); }
     KReturn SubtractMatricesF(KMat4F a, KMat4F b, KMat4F* out) noexcept override
@@ -87,7 +124,7 @@ public:
     KReturn MultiplyMatricesF(KMat4F a, KMat4F b, KMat4F* out) noexcept override
         { KMATRIX_IN_DEFAULT_ENVIRONMENT(MultiplyMatricesF, a, b, out); return Forms().MultiplyMatrices(a, b, out); }
     KReturn TransformVectorF(KMat4F m, KVec4F v, KVec4F* out) noexcept override
-        { KMATRIX_IN_DEFAULT_ENVIRONMENT(TransformVectorF, m, v, out); return Forms().TransformVector(m, v, out); }
+        { KMATRIX_IN_DEFAULT_ENVIRONMENT(TransformVectorF, m, v, out); return TransformVectorApart(this, m, v, out); }
     KReturn MatrixFromQuaternionF(KQuatF q, KMat4F* out) noexcept override
         { KMATRIX_IN_DEFAULT_ENVIRONMENT(MatrixFromQuaternionF, q, out); return Forms().MatrixFromQuaternion(q, out); }
     KReturn MultiplyByScalarF(KMat4F m, float s, KMat4F* out) noexcept override
@@ -125,7 +162,7 @@ public:
     KReturn MakePerspectiveLHF(float fovY, float aspect, float zNear, float zFar, KMat4F* out) noexcept override
         { KMATRIX_IN_DEFAULT_ENVIRONMENT(MakePerspectiveLHF, fovY, aspect, zNear, zFar, out); return Forms().MakePerspectiveLH(fovY, aspect, zNear, zFar, out); }
     KReturn MakeLookAtLHF(KVec4F eye, KVec4F target, KVec4F up, KMat4F* out) noexcept override
-        { KMATRIX_IN_DEFAULT_ENVIRONMENT(MakeLookAtLHF, eye, target, up, out); return Forms().MakeLookAtLH(eye, target, up, out); }
+        { KMATRIX_IN_DEFAULT_ENVIRONMENT(MakeLookAtLHF, eye, target, up, out); return MakeLookAtLHApart(this, eye, target, up, out); }
 
     KReturn AddMatricesD(KMat4D a, KMat4D b, KMat4D* out) noexcept override
         { KMATRIX_IN_DEFAULT_ENVIRONMENT(AddMatricesD, a, b, out); return Forms().AddMatrices(a, b, out); }

@@ -18,64 +18,43 @@ using KX::MATH::KVec4D;
 // translation and the scaling included. Their environment test is
 // VEX-encoded, as the rest of their code.
 //
-// Where a member in another host environment is called again
-// (KMATRIX_IN_DEFAULT_ENVIRONMENT), its operation is a function of its own,
-// which the member reaches by a jump after the test: in one function with the
-// operation, the call on the rare branch made GCC realign the frame to 32
-// bytes on the common path too (0.6 to 1.1 ns a call, measured). Where the
-// environment is held (32-bit Windows) the operation is inlined into the
-// member, whose call it would otherwise be.
+// Each member's operation is apart (KMATRIX_OPERATION_APART, KMatirxCpp.h).
 #  define KMATRIX_AVX_MEMBER template <> KMATRIX_AVX_TARGET KMATRIX_INLINE_SELF_CALLS KReturn
-#  if defined(KMATRIX_ENVIRONMENT_HELD)
-#    define KMATRIX_AVX_OPERATION KMATRIX_AVX_INLINE KReturn
-#  else
-#    define KMATRIX_AVX_OPERATION KMATRIX_AVX_TARGET KMATRIX_INLINE_SELF_CALLS __attribute__((noipa)) KReturn
-#  endif
+#  define KMATRIX_AVX_OPERATION KMATRIX_AVX_TARGET KMATRIX_INLINE_SELF_CALLS KMATRIX_OPERATION_APART KReturn
 using AvxObject = KMatirxCpp<kmx::AvxForms>;
 
 KMATRIX_ENVIRONMENT_INLINE KMATRIX_AVX_TARGET bool InHostEnvironmentAvx() noexcept {
     return KMATRIX_ENVIRONMENT_RARELY(!kmx::InDefaultEnvironmentAlready<kmx::Encoding::kVex>());
 }
 
-// The operations of the members below, one each. They take the member's
-// arguments as it has them, the object included, where the member jumps to
-// the operation, so that its registers and stack are left as they are (noipa:
-// GCC would drop the unused object and move the rest), and the matrices and
-// vectors by reference where the operation is inlined into the member, so
-// that they are not copied.
+// The operations of the members below, one each.
 namespace {
-#  if defined(KMATRIX_ENVIRONMENT_HELD)
-template <class T>
-using Operand = const T&;
-#  else
-template <class T>
-using Operand = T;
-#  endif
-KMATRIX_AVX_OPERATION AddMatricesDAvx(const void*, Operand<KMat4D> a, Operand<KMat4D> b, KMat4D* out) noexcept
+using kmx::ApartOperand;
+KMATRIX_AVX_OPERATION AddMatricesDAvx(const void*, ApartOperand<KMat4D> a, ApartOperand<KMat4D> b, KMat4D* out) noexcept
     { return kmx::AvxForms().AddMatrices(a, b, out); }
-KMATRIX_AVX_OPERATION SubtractMatricesDAvx(const void*, Operand<KMat4D> a, Operand<KMat4D> b, KMat4D* out) noexcept
+KMATRIX_AVX_OPERATION SubtractMatricesDAvx(const void*, ApartOperand<KMat4D> a, ApartOperand<KMat4D> b, KMat4D* out) noexcept
     { return kmx::AvxForms().SubtractMatrices(a, b, out); }
-KMATRIX_AVX_OPERATION MultiplyMatricesDAvx(const void*, Operand<KMat4D> a, Operand<KMat4D> b, KMat4D* out) noexcept
+KMATRIX_AVX_OPERATION MultiplyMatricesDAvx(const void*, ApartOperand<KMat4D> a, ApartOperand<KMat4D> b, KMat4D* out) noexcept
     { return kmx::AvxForms().MultiplyMatrices(a, b, out); }
-KMATRIX_AVX_OPERATION MultiplyByScalarDAvx(const void*, Operand<KMat4D> m, double s, KMat4D* out) noexcept
+KMATRIX_AVX_OPERATION MultiplyByScalarDAvx(const void*, ApartOperand<KMat4D> m, double s, KMat4D* out) noexcept
     { return kmx::AvxForms().MultiplyByScalar(m, s, out); }
-KMATRIX_AVX_OPERATION RotateXDAvx(const void*, Operand<KMat4D> m, double angle, KMat4D* out) noexcept
+KMATRIX_AVX_OPERATION RotateXDAvx(const void*, ApartOperand<KMat4D> m, double angle, KMat4D* out) noexcept
     { return kmx::AvxForms().RotateX(m, angle, out); }
-KMATRIX_AVX_OPERATION RotateYDAvx(const void*, Operand<KMat4D> m, double angle, KMat4D* out) noexcept
+KMATRIX_AVX_OPERATION RotateYDAvx(const void*, ApartOperand<KMat4D> m, double angle, KMat4D* out) noexcept
     { return kmx::AvxForms().RotateY(m, angle, out); }
-KMATRIX_AVX_OPERATION RotateZDAvx(const void*, Operand<KMat4D> m, double angle, KMat4D* out) noexcept
+KMATRIX_AVX_OPERATION RotateZDAvx(const void*, ApartOperand<KMat4D> m, double angle, KMat4D* out) noexcept
     { return kmx::AvxForms().RotateZ(m, angle, out); }
-KMATRIX_AVX_OPERATION RotateXFAvx(const void*, Operand<KMat4F> m, float angle, KMat4F* out) noexcept
+KMATRIX_AVX_OPERATION RotateXFAvx(const void*, ApartOperand<KMat4F> m, float angle, KMat4F* out) noexcept
     { return kmx::AvxForms().RotateX(m, angle, out); }
-KMATRIX_AVX_OPERATION RotateYFAvx(const void*, Operand<KMat4F> m, float angle, KMat4F* out) noexcept
+KMATRIX_AVX_OPERATION RotateYFAvx(const void*, ApartOperand<KMat4F> m, float angle, KMat4F* out) noexcept
     { return kmx::AvxForms().RotateY(m, angle, out); }
-KMATRIX_AVX_OPERATION RotateZFAvx(const void*, Operand<KMat4F> m, float angle, KMat4F* out) noexcept
+KMATRIX_AVX_OPERATION RotateZFAvx(const void*, ApartOperand<KMat4F> m, float angle, KMat4F* out) noexcept
     { return kmx::AvxForms().RotateZ(m, angle, out); }
-KMATRIX_AVX_OPERATION ApplyTranslationDAvx(const void*, Operand<KMat4D> m, Operand<KVec4D> t, KMat4D* out) noexcept
+KMATRIX_AVX_OPERATION ApplyTranslationDAvx(const void*, ApartOperand<KMat4D> m, ApartOperand<KVec4D> t, KMat4D* out) noexcept
     { return kmx::AvxForms().ApplyTranslation(m, t, out); }
-KMATRIX_AVX_OPERATION ApplyScaleDAvx(const void*, Operand<KMat4D> m, Operand<KVec4D> s, KMat4D* out) noexcept
+KMATRIX_AVX_OPERATION ApplyScaleDAvx(const void*, ApartOperand<KMat4D> m, ApartOperand<KVec4D> s, KMat4D* out) noexcept
     { return kmx::AvxForms().ApplyScale(m, s, out); }
-KMATRIX_AVX_OPERATION LerpMatricesDAvx(const void*, Operand<KMat4D> a, Operand<KMat4D> b, double t, KMat4D* out) noexcept
+KMATRIX_AVX_OPERATION LerpMatricesDAvx(const void*, ApartOperand<KMat4D> a, ApartOperand<KMat4D> b, double t, KMat4D* out) noexcept
     { return kmx::AvxForms().LerpMatrices(a, b, t, out); }
 }  // namespace
 
