@@ -40,32 +40,32 @@
 #  define KMATRIX_ENVIRONMENT_FPCR 1
 #endif
 
-// The switch and the restore are routines of their own
-// (DefaultEnvironment.cpp), called from asm: a call the compiler sees makes a
-// member keep its live values in callee-saved registers or, on 32-bit x86,
-// set up a realigned frame, even when the call is on a branch never taken
-// (0.8 to 1.1 ns a call, measured). The routines keep every register but the
-// one they answer in (edx), xmm6, xmm7 (no member takes an argument there)
-// and the flags. The routine that switches tests again, so a member may
-// call it whenever its own inline test fails.
-#if defined(__GNUC__) && ((defined(__x86_64__) && defined(__ELF__)) || (defined(__i386__) && defined(_WIN32)))
-#  define KMATRIX_ENVIRONMENT_ROUTINES 1
-#  if defined(__x86_64__)
-// Past the red zone, which the member may be using below its stack pointer.
-#    define KMATRIX_ENVIRONMENT_CALL(routine) "lea -128(%%rsp), %%rsp\n\tcall " routine "\n\tlea 128(%%rsp), %%rsp"
-#  else
-#    define KMATRIX_ENVIRONMENT_CALL(routine) "call " routine
-#  endif
+// On x86-64 ELF the test is asm on constants of DefaultEnvironment.cpp, in
+// a register no argument arrives in (written with intrinsics, GCC took xmm0
+// and moved an argument out of the way: the double axis rotations 1 ns
+// slower, measured).
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__ELF__)
+#  define KMATRIX_ENVIRONMENT_TEST_ASM 1
+#endif
+
+// On 32-bit Windows a member keeps the word the test leaves until it returns
+// (BasicDefaultEnvironment below), and switches and restores through asm
+// routines that keep every register. There any call the compiler sees, even
+// on a branch never taken, makes the member realign its frame (and copy its
+// by-value arguments where the call takes them): 1 to 3 ns a call under
+// Wine, measured, against a fraction of that for the held word.
+#if defined(__GNUC__) && defined(__i386__) && defined(_WIN32)
+#  define KMATRIX_ENVIRONMENT_HELD 1
 #endif
 
 #if defined(__GNUC__)
 #  define KMATRIX_ENVIRONMENT_INLINE inline __attribute__((always_inline))
 #  define KMATRIX_ENVIRONMENT_SWITCH inline __attribute__((noinline, cold))
-#  define KMATRIX_ENVIRONMENT_SWITCHED(host) __builtin_expect((host) != 0, 0)
+#  define KMATRIX_ENVIRONMENT_RARELY(condition) __builtin_expect(!!(condition), 0)
 #else
 #  define KMATRIX_ENVIRONMENT_INLINE inline
 #  define KMATRIX_ENVIRONMENT_SWITCH inline
-#  define KMATRIX_ENVIRONMENT_SWITCHED(host) ((host) != 0)
+#  define KMATRIX_ENVIRONMENT_RARELY(condition) (condition)
 #endif
 
 namespace kmx {
@@ -80,10 +80,8 @@ constexpr ControlWord kEnvironmentControl = 0x6000u | 0x8000u | 0x0040u;
 // have one).
 enum class Encoding { kSse, kVex };
 
-#  if defined(KMATRIX_ENVIRONMENT_ROUTINES) && defined(__x86_64__)
-// The test in xmm15 alone, on the routines' x and y: no argument arrives
-// there (written with intrinsics, GCC took xmm0 and moved an argument out
-// of the way: the double axis rotations 1 ns slower, measured).
+#  if defined(KMATRIX_ENVIRONMENT_TEST_ASM)
+// The test in xmm15 alone, on DefaultEnvironment.cpp's x and y.
 template <Encoding encoding>
 KMATRIX_ENVIRONMENT_INLINE bool InDefaultEnvironmentAlready() {
     unsigned lanes;
@@ -103,7 +101,7 @@ KMATRIX_ENVIRONMENT_INLINE bool InDefaultEnvironmentAlready() {
     return lanes == 0xf;
 }
 #  else
-// The test in C++, for x86 builds without the routines; the compiler
+// The test in C++ elsewhere on x86; the compiler
 // encodes it as the member around it.
 template <Encoding>
 KMATRIX_ENVIRONMENT_INLINE bool InDefaultEnvironmentAlready() {
@@ -163,57 +161,86 @@ inline ControlWord SwitchToDefaultEnvironment() noexcept { return 0; }
 inline void LeaveDefaultEnvironment(ControlWord) noexcept {}
 #endif
 
-// For its lifetime, the default environment. An operation's member declares
-// one before it computes; the operations it calls on its own forms do not
-// test again. A stream member declares one for the whole call, not one per
-// element.
+// How a member computes in the default environment. It tests first; in the
+// default environment (the branch not taken) it goes on to its operation and
+// holds nothing for the end. Elsewhere it returns what
+// CallInDefaultEnvironment gives, which switches, calls the same member again
+// (whose test then passes) and restores:
 //
-// host_ is the host's control word after a switch, never 0 then (its
-// control bits were not the default ones), and 0 where no switch was made.
+//   if (KMATRIX_ENVIRONMENT_RARELY(!InDefaultEnvironmentAlready<kSse>()))
+//       return <CallInDefaultEnvironment(&Interface::Member, this, arguments...)>;
+//   return <the operation>;
+//
+// An object's member reaches it through an out-of-line twin with its own
+// parameters (KMatirxCpp.h), so that the rare branch is a jump: a call there
+// made the member set up a frame on the common path too. (Not on 32-bit
+// Windows, where the environment is held: BasicDefaultEnvironment.) The
+// second call is through a pointer the compiler cannot see through (the
+// object's through the interface, a stream form's through the form), so no
+// arithmetic of the operation moves across the switch or
+// the restore. The operations a member calls on its own forms are inside it
+// and do not test again; a stream member tests once for the whole call, not
+// per element.
+template <class Interface, class Member, class... Arguments>
+KMATRIX_ENVIRONMENT_SWITCH auto CallInDefaultEnvironment(Member member, Interface* object,
+                                                         const Arguments&... arguments) noexcept {
+    const ControlWord host = SwitchToDefaultEnvironment();
+#if defined(__GNUC__)
+    __asm__ __volatile__("" : "+r"(object) : : "memory");  // whichever object: a call through its table
+#endif
+    const auto result = (object->*member)(arguments...);
+    LeaveDefaultEnvironment(host);
+    return result;
+}
+
+template <class Result, class... Parameters, class... Arguments>
+KMATRIX_ENVIRONMENT_SWITCH Result CallInDefaultEnvironment(Result (*form)(Parameters...),
+                                                           Arguments... arguments) noexcept {
+    const ControlWord host = SwitchToDefaultEnvironment();
+#if defined(__GNUC__)
+    __asm__ __volatile__("" : "+r"(form) : : "memory");  // whichever form: a call through the pointer
+#endif
+    const Result result = form(arguments...);
+    LeaveDefaultEnvironment(host);
+    return result;
+}
+
+#if defined(KMATRIX_ENVIRONMENT_HELD)
+// For its lifetime, the default environment: a member declares one before it
+// computes. host_ is the host's control word after a switch, never 0 then
+// (its control bits were not the default ones), and 0 where no switch was
+// made. The routines (DefaultEnvironment.cpp) keep every register but the
+// one they answer in (edx), xmm6, xmm7 (no member takes an argument there)
+// and the flags.
 template <Encoding encoding>
 class BasicDefaultEnvironment {
 public:
     KMATRIX_ENVIRONMENT_INLINE BasicDefaultEnvironment() noexcept {
-#if defined(KMATRIX_ENVIRONMENT_ROUTINES)
         host_ = 0;
-        if (KMATRIX_ENVIRONMENT_SWITCHED(!InDefaultEnvironmentAlready<encoding>())) Enter();
-#else
-        host_ = InDefaultEnvironmentAlready<encoding>() ? 0 : SwitchToDefaultEnvironment();
-#  if defined(__GNUC__)
-        __asm__("" : "+r"(host_));  // one copy of the operation for both branches
-#  endif
-#endif
+        if (KMATRIX_ENVIRONMENT_RARELY(!InDefaultEnvironmentAlready<encoding>())) {
+            // "memory": the operation's loads and arithmetic stay after it.
+            ControlWord host;
+            __asm__ __volatile__("call kmx_enter_default_environment"
+                                 : "=d"(host) : : "xmm6", "xmm7", "cc", "memory");
+            host_ = host;
+        }
     }
     KMATRIX_ENVIRONMENT_INLINE ~BasicDefaultEnvironment() {
-        if (KMATRIX_ENVIRONMENT_SWITCHED(host_)) {
-#if defined(KMATRIX_ENVIRONMENT_ROUTINES)
+        if (KMATRIX_ENVIRONMENT_RARELY(host_ != 0)) {
             // "memory": the operation's stores and arithmetic stay before it.
             ControlWord host = host_;
-            __asm__ __volatile__(KMATRIX_ENVIRONMENT_CALL("kmx_leave_default_environment")
-                                 : "+d"(host) : : "cc", "memory");
-#else
-            LeaveDefaultEnvironment(host_);
-#endif
+            __asm__ __volatile__("call kmx_leave_default_environment" : "+d"(host) : : "cc", "memory");
         }
     }
     BasicDefaultEnvironment(const BasicDefaultEnvironment&) = delete;
     BasicDefaultEnvironment& operator=(const BasicDefaultEnvironment&) = delete;
 
 private:
-#if defined(KMATRIX_ENVIRONMENT_ROUTINES)
-    // "memory": the operation's loads and arithmetic stay after it.
-    KMATRIX_ENVIRONMENT_INLINE void Enter() noexcept {
-        ControlWord host;
-        __asm__ __volatile__(KMATRIX_ENVIRONMENT_CALL("kmx_enter_default_environment")
-                             : "=d"(host) : : "xmm6", "xmm7", "cc", "memory");
-        host_ = host;
-    }
-#endif
-
     ControlWord host_;
 };
 
 using DefaultEnvironment = BasicDefaultEnvironment<Encoding::kSse>;
 using DefaultEnvironmentAvx = BasicDefaultEnvironment<Encoding::kVex>;  // in members compiled for AVX
+#endif
 
 }  // namespace kmx

@@ -27,6 +27,55 @@
 #include "operations/SelfCalls.h"
 #include "simd/Avx.h"  // KMATRIX_AVX: whether the build has the AVX object
 
+// The first statement of every member that computes: in the default
+// floating-point environment it does nothing but test
+// (numeric/DefaultEnvironment.h); in another, the member returns itself
+// called again in the default one, or, where the environment is held
+// (32-bit Windows), computes in it until it returns. There a null output is
+// answered first, as the operation would answer it, so that the operation
+// ends in its own test of the held word rather than jumping back to an exit
+// shared with the null output's.
+// Some members' operations are functions of their own, which the member
+// reaches by a jump after the test (KMATRIX_OPERATION_APART): in one function
+// with the member, the twin on the rare branch cost the common path a frame
+// (in the AVX object's members a frame realigned to 32 bytes, 0.6 to 1.1 ns a
+// call; in the float transform its stack below the stack pointer, measured).
+// Such an operation takes the member's arguments as it has them, the object
+// included, so that the member leaves its registers and stack as they are
+// (noipa: GCC would drop the unused object and move the rest); where the
+// environment is held it is inlined into the member instead, and takes the
+// matrices and vectors by reference so that they are not copied.
+#if !defined(__GNUC__)
+#  define KMATRIX_OPERATION_APART inline
+#elif defined(KMATRIX_ENVIRONMENT_HELD)
+#  define KMATRIX_OPERATION_APART inline __attribute__((always_inline))
+#else
+#  define KMATRIX_OPERATION_APART __attribute__((noipa))
+#endif
+namespace kmx {
+#if defined(KMATRIX_ENVIRONMENT_HELD)
+template <class T>
+using ApartOperand = const T&;
+#else
+template <class T>
+using ApartOperand = T;
+#endif
+}  // namespace kmx
+
+#if defined(KMATRIX_ENVIRONMENT_HELD)
+#  define KMATRIX_IN_DEFAULT_ENVIRONMENT(member, ...) \
+      if (!out) return KX::FAILURE;                   \
+      const kmx::DefaultEnvironment environment
+#  define KMATRIX_IN_DEFAULT_ENVIRONMENT_AVX(member, ...) \
+      if (!out) return KX::FAILURE;                       \
+      const kmx::DefaultEnvironmentAvx environment
+#else
+#  define KMATRIX_IN_DEFAULT_ENVIRONMENT(member, ...) \
+      if (InHostEnvironment()) return InDefaultEnvironment<&KX::MATH::KMatrix::member>(__VA_ARGS__)
+#  define KMATRIX_IN_DEFAULT_ENVIRONMENT_AVX(member, ...) \
+      if (InHostEnvironmentAvx()) return InDefaultEnvironment<&KX::MATH::KMatrix::member>(__VA_ARGS__)
+#endif
+
 template <class Forms>
 class KMatirxCpp final : public kmx::ReferenceCountedMatrix {
 public:
@@ -45,103 +94,122 @@ public:
     using KQuatD = KX::MATH::KQuatD;
 
     // Every member computes in the default floating-point environment
-    // (numeric/DefaultEnvironment.h), whatever the host's; the operations a
-    // form calls on its own forms are inside it already.
-    using DefaultEnvironment = kmx::DefaultEnvironment;
+    // (numeric/DefaultEnvironment.h), whatever the host's
+    // (KMATRIX_IN_DEFAULT_ENVIRONMENT). Where the environment is not held, a
+    // member in another host environment (rarely) is called again through
+    // the interface, switched to the default one and back. The operations a
+    // form calls on its own forms are inside it.
+    static bool InHostEnvironment() noexcept
+        { return KMATRIX_ENVIRONMENT_RARELY(!kmx::InDefaultEnvironmentAlready<kmx::Encoding::kSse>()); }
+    // Out of line with the member's own parameters, so that the member
+    // reaches it by a jump and needs no frame for it.
+    template <auto member, class... Parameters>
+    KMATRIX_ENVIRONMENT_SWITCH KReturn InDefaultEnvironment(Parameters... arguments) noexcept
+        { return kmx::CallInDefaultEnvironment(member, static_cast<KX::MATH::KMatrix*>(this), arguments...); }
+
+    // The float members whose operations are apart: their vectors arrive in
+    // registers, which the operation keeps below the stack pointer or saves.
+    static KMATRIX_OPERATION_APART KReturn TransformVectorApart(const void*, kmx::ApartOperand<KMat4F> m,
+                                                                kmx::ApartOperand<KVec4F> v, KVec4F* out) noexcept
+        { return Forms().TransformVector(m, v, out); }
+    static KMATRIX_OPERATION_APART KReturn MakeLookAtLHApart(const void*, kmx::ApartOperand<KVec4F> eye,
+                                                             kmx::ApartOperand<KVec4F> target,
+                                                             kmx::ApartOperand<KVec4F> up, KMat4F* out) noexcept
+        { return Forms().MakeLookAtLH(eye, target, up, out); }
 
     KReturn AddMatricesF(KMat4F a, KMat4F b, KMat4F* out) noexcept override
-        { const DefaultEnvironment environment; return Forms().AddMatrices(a, b, out); }
+        { KMATRIX_IN_DEFAULT_ENVIRONMENT(AddMatricesF, a, b, out); return Forms().AddMatrices(a, b, out); }
     KReturn SubtractMatricesF(KMat4F a, KMat4F b, KMat4F* out) noexcept override
-        { const DefaultEnvironment environment; return Forms().SubtractMatrices(a, b, out); }
+        { KMATRIX_IN_DEFAULT_ENVIRONMENT(SubtractMatricesF, a, b, out); return Forms().SubtractMatrices(a, b, out); }
     KReturn MultiplyMatricesF(KMat4F a, KMat4F b, KMat4F* out) noexcept override
-        { const DefaultEnvironment environment; return Forms().MultiplyMatrices(a, b, out); }
+        { KMATRIX_IN_DEFAULT_ENVIRONMENT(MultiplyMatricesF, a, b, out); return Forms().MultiplyMatrices(a, b, out); }
     KReturn TransformVectorF(KMat4F m, KVec4F v, KVec4F* out) noexcept override
-        { const DefaultEnvironment environment; return Forms().TransformVector(m, v, out); }
+        { KMATRIX_IN_DEFAULT_ENVIRONMENT(TransformVectorF, m, v, out); return TransformVectorApart(this, m, v, out); }
     KReturn MatrixFromQuaternionF(KQuatF q, KMat4F* out) noexcept override
-        { const DefaultEnvironment environment; return Forms().MatrixFromQuaternion(q, out); }
+        { KMATRIX_IN_DEFAULT_ENVIRONMENT(MatrixFromQuaternionF, q, out); return Forms().MatrixFromQuaternion(q, out); }
     KReturn MultiplyByScalarF(KMat4F m, float s, KMat4F* out) noexcept override
-        { const DefaultEnvironment environment; return Forms().MultiplyByScalar(m, s, out); }
+        { KMATRIX_IN_DEFAULT_ENVIRONMENT(MultiplyByScalarF, m, s, out); return Forms().MultiplyByScalar(m, s, out); }
     KReturn ComputeDeterminantF(KMat4F m, float* out) noexcept override
-        { const DefaultEnvironment environment; return Forms().ComputeDeterminant(m, out); }
+        { KMATRIX_IN_DEFAULT_ENVIRONMENT(ComputeDeterminantF, m, out); return Forms().ComputeDeterminant(m, out); }
     KReturn TransposeMatrixF(KMat4F m, KMat4F* out) noexcept override
         { return Forms().TransposeMatrix(m, out); }
     KReturn InvertMatrixF(KMat4F m, KMat4F* out) noexcept override
-        { const DefaultEnvironment environment; return Forms().InvertMatrix(m, out); }
+        { KMATRIX_IN_DEFAULT_ENVIRONMENT(InvertMatrixF, m, out); return Forms().InvertMatrix(m, out); }
     KReturn MakeIdentityF(KMat4F* out) noexcept override
         { return Forms().MakeIdentity(out); }
     KReturn ExtractRotationF(KMat4F m, KQuatF* out) noexcept override
-        { const DefaultEnvironment environment; return Forms().ExtractRotation(m, out); }
+        { KMATRIX_IN_DEFAULT_ENVIRONMENT(ExtractRotationF, m, out); return Forms().ExtractRotation(m, out); }
     KReturn ExtractTranslationF(KMat4F m, KVec4F* out) noexcept override
         { return Forms().ExtractTranslation(m, out); }
     KReturn ExtractScaleF(KMat4F m, KVec4F* out) noexcept override
-        { const DefaultEnvironment environment; return Forms().ExtractScale(m, out); }
+        { KMATRIX_IN_DEFAULT_ENVIRONMENT(ExtractScaleF, m, out); return Forms().ExtractScale(m, out); }
     KMATRIX_INLINE_SELF_CALLS KReturn RotateXF(KMat4F m, float angle, KMat4F* out) noexcept override
-        { const DefaultEnvironment environment; return Forms().RotateX(m, angle, out); }
+        { KMATRIX_IN_DEFAULT_ENVIRONMENT(RotateXF, m, angle, out); return Forms().RotateX(m, angle, out); }
     KMATRIX_INLINE_SELF_CALLS KReturn RotateYF(KMat4F m, float angle, KMat4F* out) noexcept override
-        { const DefaultEnvironment environment; return Forms().RotateY(m, angle, out); }
+        { KMATRIX_IN_DEFAULT_ENVIRONMENT(RotateYF, m, angle, out); return Forms().RotateY(m, angle, out); }
     KMATRIX_INLINE_SELF_CALLS KReturn RotateZF(KMat4F m, float angle, KMat4F* out) noexcept override
-        { const DefaultEnvironment environment; return Forms().RotateZ(m, angle, out); }
+        { KMATRIX_IN_DEFAULT_ENVIRONMENT(RotateZF, m, angle, out); return Forms().RotateZ(m, angle, out); }
     KMATRIX_INLINE_SELF_CALLS KReturn MakeYawPitchRollF(float yaw, float pitch, float roll, KMat4F* out) noexcept override
-        { const DefaultEnvironment environment; return Forms().MakeYawPitchRoll(yaw, pitch, roll, out); }
+        { KMATRIX_IN_DEFAULT_ENVIRONMENT(MakeYawPitchRollF, yaw, pitch, roll, out); return Forms().MakeYawPitchRoll(yaw, pitch, roll, out); }
     KReturn MakeAxisAngleRotationF(KVec4F axis, float angle, KMat4F* out) noexcept override
-        { const DefaultEnvironment environment; return Forms().MakeAxisAngleRotation(axis, angle, out); }
+        { KMATRIX_IN_DEFAULT_ENVIRONMENT(MakeAxisAngleRotationF, axis, angle, out); return Forms().MakeAxisAngleRotation(axis, angle, out); }
     KMATRIX_INLINE_SELF_CALLS KReturn ApplyTranslationF(KMat4F m, KVec4F t, KMat4F* out) noexcept override
-        { const DefaultEnvironment environment; return Forms().ApplyTranslation(m, t, out); }
+        { KMATRIX_IN_DEFAULT_ENVIRONMENT(ApplyTranslationF, m, t, out); return Forms().ApplyTranslation(m, t, out); }
     KMATRIX_INLINE_SELF_CALLS KReturn ApplyScaleF(KMat4F m, KVec4F s, KMat4F* out) noexcept override
-        { const DefaultEnvironment environment; return Forms().ApplyScale(m, s, out); }
+        { KMATRIX_IN_DEFAULT_ENVIRONMENT(ApplyScaleF, m, s, out); return Forms().ApplyScale(m, s, out); }
     KReturn LerpMatricesF(KMat4F a, KMat4F b, float t, KMat4F* out) noexcept override
-        { const DefaultEnvironment environment; return Forms().LerpMatrices(a, b, t, out); }
+        { KMATRIX_IN_DEFAULT_ENVIRONMENT(LerpMatricesF, a, b, t, out); return Forms().LerpMatrices(a, b, t, out); }
     KReturn MakePerspectiveLHF(float fovY, float aspect, float zNear, float zFar, KMat4F* out) noexcept override
-        { const DefaultEnvironment environment; return Forms().MakePerspectiveLH(fovY, aspect, zNear, zFar, out); }
+        { KMATRIX_IN_DEFAULT_ENVIRONMENT(MakePerspectiveLHF, fovY, aspect, zNear, zFar, out); return Forms().MakePerspectiveLH(fovY, aspect, zNear, zFar, out); }
     KReturn MakeLookAtLHF(KVec4F eye, KVec4F target, KVec4F up, KMat4F* out) noexcept override
-        { const DefaultEnvironment environment; return Forms().MakeLookAtLH(eye, target, up, out); }
+        { KMATRIX_IN_DEFAULT_ENVIRONMENT(MakeLookAtLHF, eye, target, up, out); return MakeLookAtLHApart(this, eye, target, up, out); }
 
     KReturn AddMatricesD(KMat4D a, KMat4D b, KMat4D* out) noexcept override
-        { const DefaultEnvironment environment; return Forms().AddMatrices(a, b, out); }
+        { KMATRIX_IN_DEFAULT_ENVIRONMENT(AddMatricesD, a, b, out); return Forms().AddMatrices(a, b, out); }
     KReturn SubtractMatricesD(KMat4D a, KMat4D b, KMat4D* out) noexcept override
-        { const DefaultEnvironment environment; return Forms().SubtractMatrices(a, b, out); }
+        { KMATRIX_IN_DEFAULT_ENVIRONMENT(SubtractMatricesD, a, b, out); return Forms().SubtractMatrices(a, b, out); }
     KReturn MultiplyMatricesD(KMat4D a, KMat4D b, KMat4D* out) noexcept override
-        { const DefaultEnvironment environment; return Forms().MultiplyMatrices(a, b, out); }
+        { KMATRIX_IN_DEFAULT_ENVIRONMENT(MultiplyMatricesD, a, b, out); return Forms().MultiplyMatrices(a, b, out); }
     KReturn TransformVectorD(KMat4D m, KVec4D v, KVec4D* out) noexcept override
-        { const DefaultEnvironment environment; return Forms().TransformVector(m, v, out); }
+        { KMATRIX_IN_DEFAULT_ENVIRONMENT(TransformVectorD, m, v, out); return Forms().TransformVector(m, v, out); }
     KReturn MatrixFromQuaternionD(KQuatD q, KMat4D* out) noexcept override
-        { const DefaultEnvironment environment; return Forms().MatrixFromQuaternion(q, out); }
+        { KMATRIX_IN_DEFAULT_ENVIRONMENT(MatrixFromQuaternionD, q, out); return Forms().MatrixFromQuaternion(q, out); }
     KReturn MultiplyByScalarD(KMat4D m, double s, KMat4D* out) noexcept override
-        { const DefaultEnvironment environment; return Forms().MultiplyByScalar(m, s, out); }
+        { KMATRIX_IN_DEFAULT_ENVIRONMENT(MultiplyByScalarD, m, s, out); return Forms().MultiplyByScalar(m, s, out); }
     KReturn ComputeDeterminantD(KMat4D m, double* out) noexcept override
-        { const DefaultEnvironment environment; return Forms().ComputeDeterminant(m, out); }
+        { KMATRIX_IN_DEFAULT_ENVIRONMENT(ComputeDeterminantD, m, out); return Forms().ComputeDeterminant(m, out); }
     KReturn TransposeMatrixD(KMat4D m, KMat4D* out) noexcept override
         { return Forms().TransposeMatrix(m, out); }
     KReturn InvertMatrixD(KMat4D m, KMat4D* out) noexcept override
-        { const DefaultEnvironment environment; return Forms().InvertMatrix(m, out); }
+        { KMATRIX_IN_DEFAULT_ENVIRONMENT(InvertMatrixD, m, out); return Forms().InvertMatrix(m, out); }
     KReturn MakeIdentityD(KMat4D* out) noexcept override
         { return Forms().MakeIdentity(out); }
     KReturn ExtractRotationD(KMat4D m, KQuatD* out) noexcept override
-        { const DefaultEnvironment environment; return Forms().ExtractRotation(m, out); }
+        { KMATRIX_IN_DEFAULT_ENVIRONMENT(ExtractRotationD, m, out); return Forms().ExtractRotation(m, out); }
     KReturn ExtractTranslationD(KMat4D m, KVec4D* out) noexcept override
         { return Forms().ExtractTranslation(m, out); }
     KReturn ExtractScaleD(KMat4D m, KVec4D* out) noexcept override
-        { const DefaultEnvironment environment; return Forms().ExtractScale(m, out); }
+        { KMATRIX_IN_DEFAULT_ENVIRONMENT(ExtractScaleD, m, out); return Forms().ExtractScale(m, out); }
     KMATRIX_INLINE_SELF_CALLS KReturn RotateXD(KMat4D m, double angle, KMat4D* out) noexcept override
-        { const DefaultEnvironment environment; return Forms().RotateX(m, angle, out); }
+        { KMATRIX_IN_DEFAULT_ENVIRONMENT(RotateXD, m, angle, out); return Forms().RotateX(m, angle, out); }
     KMATRIX_INLINE_SELF_CALLS KReturn RotateYD(KMat4D m, double angle, KMat4D* out) noexcept override
-        { const DefaultEnvironment environment; return Forms().RotateY(m, angle, out); }
+        { KMATRIX_IN_DEFAULT_ENVIRONMENT(RotateYD, m, angle, out); return Forms().RotateY(m, angle, out); }
     KMATRIX_INLINE_SELF_CALLS KReturn RotateZD(KMat4D m, double angle, KMat4D* out) noexcept override
-        { const DefaultEnvironment environment; return Forms().RotateZ(m, angle, out); }
+        { KMATRIX_IN_DEFAULT_ENVIRONMENT(RotateZD, m, angle, out); return Forms().RotateZ(m, angle, out); }
     KMATRIX_INLINE_SELF_CALLS KReturn MakeYawPitchRollD(double yaw, double pitch, double roll, KMat4D* out) noexcept override
-        { const DefaultEnvironment environment; return Forms().MakeYawPitchRoll(yaw, pitch, roll, out); }
+        { KMATRIX_IN_DEFAULT_ENVIRONMENT(MakeYawPitchRollD, yaw, pitch, roll, out); return Forms().MakeYawPitchRoll(yaw, pitch, roll, out); }
     KReturn MakeAxisAngleRotationD(KVec4D axis, double angle, KMat4D* out) noexcept override
-        { const DefaultEnvironment environment; return Forms().MakeAxisAngleRotation(axis, angle, out); }
+        { KMATRIX_IN_DEFAULT_ENVIRONMENT(MakeAxisAngleRotationD, axis, angle, out); return Forms().MakeAxisAngleRotation(axis, angle, out); }
     KMATRIX_INLINE_SELF_CALLS KReturn ApplyTranslationD(KMat4D m, KVec4D t, KMat4D* out) noexcept override
-        { const DefaultEnvironment environment; return Forms().ApplyTranslation(m, t, out); }
+        { KMATRIX_IN_DEFAULT_ENVIRONMENT(ApplyTranslationD, m, t, out); return Forms().ApplyTranslation(m, t, out); }
     KMATRIX_INLINE_SELF_CALLS KReturn ApplyScaleD(KMat4D m, KVec4D s, KMat4D* out) noexcept override
-        { const DefaultEnvironment environment; return Forms().ApplyScale(m, s, out); }
+        { KMATRIX_IN_DEFAULT_ENVIRONMENT(ApplyScaleD, m, s, out); return Forms().ApplyScale(m, s, out); }
     KReturn LerpMatricesD(KMat4D a, KMat4D b, double t, KMat4D* out) noexcept override
-        { const DefaultEnvironment environment; return Forms().LerpMatrices(a, b, t, out); }
+        { KMATRIX_IN_DEFAULT_ENVIRONMENT(LerpMatricesD, a, b, t, out); return Forms().LerpMatrices(a, b, t, out); }
     KReturn MakePerspectiveLHD(double fovY, double aspect, double zNear, double zFar, KMat4D* out) noexcept override
-        { const DefaultEnvironment environment; return Forms().MakePerspectiveLH(fovY, aspect, zNear, zFar, out); }
+        { KMATRIX_IN_DEFAULT_ENVIRONMENT(MakePerspectiveLHD, fovY, aspect, zNear, zFar, out); return Forms().MakePerspectiveLH(fovY, aspect, zNear, zFar, out); }
     KReturn MakeLookAtLHD(KVec4D eye, KVec4D target, KVec4D up, KMat4D* out) noexcept override
-        { const DefaultEnvironment environment; return Forms().MakeLookAtLH(eye, target, up, out); }
+        { KMATRIX_IN_DEFAULT_ENVIRONMENT(MakeLookAtLHD, eye, target, up, out); return Forms().MakeLookAtLH(eye, target, up, out); }
 
     // --- the stream interface ----------------------------------------------
 

@@ -17,38 +17,77 @@ using KX::MATH::KVec4D;
 // ones. The flatten inlines every call, the AVX product inside the
 // translation and the scaling included. Their environment test is
 // VEX-encoded, as the rest of their code.
+//
+// Each member's operation is apart (KMATRIX_OPERATION_APART, KMatirxCpp.h).
 #  define KMATRIX_AVX_MEMBER template <> KMATRIX_AVX_TARGET KMATRIX_INLINE_SELF_CALLS KReturn
+#  define KMATRIX_AVX_OPERATION KMATRIX_AVX_TARGET KMATRIX_INLINE_SELF_CALLS KMATRIX_OPERATION_APART KReturn
 using AvxObject = KMatirxCpp<kmx::AvxForms>;
 
+KMATRIX_ENVIRONMENT_INLINE KMATRIX_AVX_TARGET bool InHostEnvironmentAvx() noexcept {
+    return KMATRIX_ENVIRONMENT_RARELY(!kmx::InDefaultEnvironmentAlready<kmx::Encoding::kVex>());
+}
+
+// The operations of the members below, one each.
+namespace {
+using kmx::ApartOperand;
+KMATRIX_AVX_OPERATION AddMatricesDAvx(const void*, ApartOperand<KMat4D> a, ApartOperand<KMat4D> b, KMat4D* out) noexcept
+    { return kmx::AvxForms().AddMatrices(a, b, out); }
+KMATRIX_AVX_OPERATION SubtractMatricesDAvx(const void*, ApartOperand<KMat4D> a, ApartOperand<KMat4D> b, KMat4D* out) noexcept
+    { return kmx::AvxForms().SubtractMatrices(a, b, out); }
+KMATRIX_AVX_OPERATION MultiplyMatricesDAvx(const void*, ApartOperand<KMat4D> a, ApartOperand<KMat4D> b, KMat4D* out) noexcept
+    { return kmx::AvxForms().MultiplyMatrices(a, b, out); }
+KMATRIX_AVX_OPERATION MultiplyByScalarDAvx(const void*, ApartOperand<KMat4D> m, double s, KMat4D* out) noexcept
+    { return kmx::AvxForms().MultiplyByScalar(m, s, out); }
+KMATRIX_AVX_OPERATION RotateXDAvx(const void*, ApartOperand<KMat4D> m, double angle, KMat4D* out) noexcept
+    { return kmx::AvxForms().RotateX(m, angle, out); }
+KMATRIX_AVX_OPERATION RotateYDAvx(const void*, ApartOperand<KMat4D> m, double angle, KMat4D* out) noexcept
+    { return kmx::AvxForms().RotateY(m, angle, out); }
+KMATRIX_AVX_OPERATION RotateZDAvx(const void*, ApartOperand<KMat4D> m, double angle, KMat4D* out) noexcept
+    { return kmx::AvxForms().RotateZ(m, angle, out); }
+KMATRIX_AVX_OPERATION RotateXFAvx(const void*, ApartOperand<KMat4F> m, float angle, KMat4F* out) noexcept
+    { return kmx::AvxForms().RotateX(m, angle, out); }
+KMATRIX_AVX_OPERATION RotateYFAvx(const void*, ApartOperand<KMat4F> m, float angle, KMat4F* out) noexcept
+    { return kmx::AvxForms().RotateY(m, angle, out); }
+KMATRIX_AVX_OPERATION RotateZFAvx(const void*, ApartOperand<KMat4F> m, float angle, KMat4F* out) noexcept
+    { return kmx::AvxForms().RotateZ(m, angle, out); }
+KMATRIX_AVX_OPERATION ApplyTranslationDAvx(const void*, ApartOperand<KMat4D> m, ApartOperand<KVec4D> t, KMat4D* out) noexcept
+    { return kmx::AvxForms().ApplyTranslation(m, t, out); }
+KMATRIX_AVX_OPERATION ApplyScaleDAvx(const void*, ApartOperand<KMat4D> m, ApartOperand<KVec4D> s, KMat4D* out) noexcept
+    { return kmx::AvxForms().ApplyScale(m, s, out); }
+KMATRIX_AVX_OPERATION LerpMatricesDAvx(const void*, ApartOperand<KMat4D> a, ApartOperand<KMat4D> b, double t, KMat4D* out) noexcept
+    { return kmx::AvxForms().LerpMatrices(a, b, t, out); }
+}  // namespace
+
 KMATRIX_AVX_MEMBER AvxObject::AddMatricesD(KMat4D a, KMat4D b, KMat4D* out) noexcept
-    { const kmx::DefaultEnvironmentAvx environment; return kmx::AvxForms().AddMatrices(a, b, out); }
+    { KMATRIX_IN_DEFAULT_ENVIRONMENT_AVX(AddMatricesD, a, b, out); return AddMatricesDAvx(this, a, b, out); }
 KMATRIX_AVX_MEMBER AvxObject::SubtractMatricesD(KMat4D a, KMat4D b, KMat4D* out) noexcept
-    { const kmx::DefaultEnvironmentAvx environment; return kmx::AvxForms().SubtractMatrices(a, b, out); }
+    { KMATRIX_IN_DEFAULT_ENVIRONMENT_AVX(SubtractMatricesD, a, b, out); return SubtractMatricesDAvx(this, a, b, out); }
 KMATRIX_AVX_MEMBER AvxObject::MultiplyMatricesD(KMat4D a, KMat4D b, KMat4D* out) noexcept
-    { const kmx::DefaultEnvironmentAvx environment; return kmx::AvxForms().MultiplyMatrices(a, b, out); }
+    { KMATRIX_IN_DEFAULT_ENVIRONMENT_AVX(MultiplyMatricesD, a, b, out); return MultiplyMatricesDAvx(this, a, b, out); }
 KMATRIX_AVX_MEMBER AvxObject::MultiplyByScalarD(KMat4D m, double s, KMat4D* out) noexcept
-    { const kmx::DefaultEnvironmentAvx environment; return kmx::AvxForms().MultiplyByScalar(m, s, out); }
+    { KMATRIX_IN_DEFAULT_ENVIRONMENT_AVX(MultiplyByScalarD, m, s, out); return MultiplyByScalarDAvx(this, m, s, out); }
 KMATRIX_AVX_MEMBER AvxObject::TransposeMatrixD(KMat4D m, KMat4D* out) noexcept
     { return kmx::AvxForms().TransposeMatrix(m, out); }
 KMATRIX_AVX_MEMBER AvxObject::RotateXD(KMat4D m, double angle, KMat4D* out) noexcept
-    { const kmx::DefaultEnvironmentAvx environment; return kmx::AvxForms().RotateX(m, angle, out); }
+    { KMATRIX_IN_DEFAULT_ENVIRONMENT_AVX(RotateXD, m, angle, out); return RotateXDAvx(this, m, angle, out); }
 KMATRIX_AVX_MEMBER AvxObject::RotateYD(KMat4D m, double angle, KMat4D* out) noexcept
-    { const kmx::DefaultEnvironmentAvx environment; return kmx::AvxForms().RotateY(m, angle, out); }
+    { KMATRIX_IN_DEFAULT_ENVIRONMENT_AVX(RotateYD, m, angle, out); return RotateYDAvx(this, m, angle, out); }
 KMATRIX_AVX_MEMBER AvxObject::RotateZD(KMat4D m, double angle, KMat4D* out) noexcept
-    { const kmx::DefaultEnvironmentAvx environment; return kmx::AvxForms().RotateZ(m, angle, out); }
+    { KMATRIX_IN_DEFAULT_ENVIRONMENT_AVX(RotateZD, m, angle, out); return RotateZDAvx(this, m, angle, out); }
 KMATRIX_AVX_MEMBER AvxObject::RotateXF(KMat4F m, float angle, KMat4F* out) noexcept
-    { const kmx::DefaultEnvironmentAvx environment; return kmx::AvxForms().RotateX(m, angle, out); }
+    { KMATRIX_IN_DEFAULT_ENVIRONMENT_AVX(RotateXF, m, angle, out); return RotateXFAvx(this, m, angle, out); }
 KMATRIX_AVX_MEMBER AvxObject::RotateYF(KMat4F m, float angle, KMat4F* out) noexcept
-    { const kmx::DefaultEnvironmentAvx environment; return kmx::AvxForms().RotateY(m, angle, out); }
+    { KMATRIX_IN_DEFAULT_ENVIRONMENT_AVX(RotateYF, m, angle, out); return RotateYFAvx(this, m, angle, out); }
 KMATRIX_AVX_MEMBER AvxObject::RotateZF(KMat4F m, float angle, KMat4F* out) noexcept
-    { const kmx::DefaultEnvironmentAvx environment; return kmx::AvxForms().RotateZ(m, angle, out); }
+    { KMATRIX_IN_DEFAULT_ENVIRONMENT_AVX(RotateZF, m, angle, out); return RotateZFAvx(this, m, angle, out); }
 KMATRIX_AVX_MEMBER AvxObject::ApplyTranslationD(KMat4D m, KVec4D t, KMat4D* out) noexcept
-    { const kmx::DefaultEnvironmentAvx environment; return kmx::AvxForms().ApplyTranslation(m, t, out); }
+    { KMATRIX_IN_DEFAULT_ENVIRONMENT_AVX(ApplyTranslationD, m, t, out); return ApplyTranslationDAvx(this, m, t, out); }
 KMATRIX_AVX_MEMBER AvxObject::ApplyScaleD(KMat4D m, KVec4D s, KMat4D* out) noexcept
-    { const kmx::DefaultEnvironmentAvx environment; return kmx::AvxForms().ApplyScale(m, s, out); }
+    { KMATRIX_IN_DEFAULT_ENVIRONMENT_AVX(ApplyScaleD, m, s, out); return ApplyScaleDAvx(this, m, s, out); }
 KMATRIX_AVX_MEMBER AvxObject::LerpMatricesD(KMat4D a, KMat4D b, double t, KMat4D* out) noexcept
-    { const kmx::DefaultEnvironmentAvx environment; return kmx::AvxForms().LerpMatrices(a, b, t, out); }
+    { KMATRIX_IN_DEFAULT_ENVIRONMENT_AVX(LerpMatricesD, a, b, t, out); return LerpMatricesDAvx(this, a, b, t, out); }
 #  undef KMATRIX_AVX_MEMBER
+#  undef KMATRIX_AVX_OPERATION
 #endif
 
 namespace kmx {

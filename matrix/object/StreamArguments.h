@@ -111,8 +111,9 @@ bool StreamArgumentsValid(const StreamShape& shape, const Output<O>& out, const 
 
 // A stream form on checked arguments: count 0 does nothing, arguments that
 // fail the checks get INVALID_ARGUMENT before anything is read or written.
-// The form runs in the default floating-point environment, one test for
-// the whole call: the elements' forms make none of their own.
+// The form runs in the default floating-point environment
+// (numeric/DefaultEnvironment.h), one test for the whole call: the elements'
+// forms make none of their own.
 // One function for every stream form of one signature, whichever object, so
 // that each object's member stays a call.
 template <class O, class... I>
@@ -120,7 +121,12 @@ KMATRIX_STREAM_CHECKS KX::KReturn CheckedStream(KX::KReturn (*form)(const Stream
                           Output<O> out, Input<I>... in) {
     if (shape.count == 0) return KX::SUCCESS;
     if (!StreamArgumentsValid(shape, out, in...)) return KX::INVALID_ARGUMENT;
+#if defined(KMATRIX_ENVIRONMENT_HELD)
     const DefaultEnvironment environment;
+#else
+    if (KMATRIX_ENVIRONMENT_RARELY(!InDefaultEnvironmentAlready<Encoding::kSse>()))
+        return CallInDefaultEnvironment(form, shape, out, in...);
+#endif
     return form(shape, out, in...);
 }
 
