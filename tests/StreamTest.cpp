@@ -171,7 +171,13 @@ struct Sweep {
             std::vector<Place> places;
             size_t arenaSize = 0;
             if (!Arrange(layout, {sizeof(In)...}, sizeof(Out), count, &places, &arenaSize)) return;
-            std::vector<unsigned char> arena(arenaSize, 0xa5);
+            // Every layout starts 0 or 16 bytes past a 32-byte boundary in
+            // turn, whatever the allocator gives: the stream forms take 32
+            // aligned bytes at a time from arrays that start 16 past one.
+            std::vector<unsigned char> arena(arenaSize + 32, 0xa5);
+            const size_t base = reinterpret_cast<uintptr_t>(arena.data()) % 32;
+            const size_t shift = (32 + (call % 2 == 0 ? 16 : 0) - base) % 32;
+            for (Place& place : places) place.offset += shift;
             for (uint32_t i = 0; i < count; ++i) {
                 draw.StartSample();
                 std::apply([&](const In&... value) {
