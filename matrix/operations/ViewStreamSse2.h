@@ -10,15 +10,6 @@
 namespace kmx {
 namespace sse2 {
 
-// Two doubles, one per element, with each lane's arithmetic.
-struct LanesD2 {
-    __m128d v;
-};
-KMATRIX_SSE2_INLINE LanesD2 operator+(LanesD2 a, LanesD2 b) { return {_mm_add_pd(a.v, b.v)}; }
-KMATRIX_SSE2_INLINE LanesD2 operator-(LanesD2 a, LanesD2 b) { return {_mm_sub_pd(a.v, b.v)}; }
-KMATRIX_SSE2_INLINE LanesD2 operator*(LanesD2 a, LanesD2 b) { return {_mm_mul_pd(a.v, b.v)}; }
-KMATRIX_SSE2_INLINE LanesD2 operator/(LanesD2 a, LanesD2 b) { return {_mm_div_pd(a.v, b.v)}; }
-
 // Lane l of each vector is element i + l; w is read and left out.
 struct FourFloatLookAt {
     using Lanes = LanesF;
@@ -73,34 +64,34 @@ struct FourFloatLookAt {
 };
 
 struct TwoDoubleLookAt {
-    using Lanes = LanesD2;
+    using Lanes = LanesD;
     using Scalar = double;
     using Vector = KVec4D;
     using Element = KMat4D;
     static constexpr uint32_t kCount = 2;
 
-    KMATRIX_SSE2_INLINE static LanesD2 Zero() { return {_mm_setzero_pd()}; }
-    KMATRIX_SSE2_INLINE static LanesD2 One() { return {_mm_set1_pd(1.0)}; }
-    KMATRIX_SSE2_INLINE static LanesD2 Splat(double x) { return {_mm_set1_pd(x)}; }
-    KMATRIX_SSE2_INLINE static LanesD2 Negated(LanesD2 x) { return {_mm_xor_pd(x.v, _mm_set1_pd(-0.0))}; }
-    KMATRIX_SSE2_INLINE static LanesD2 Sqrt(LanesD2 x) { return {_mm_sqrt_pd(x.v)}; }
-    KMATRIX_SSE2_INLINE static LanesD2 Greater(LanesD2 a, LanesD2 b) { return {_mm_cmpgt_pd(a.v, b.v)}; }
-    KMATRIX_SSE2_INLINE static LanesD2 LessEqual(LanesD2 a, LanesD2 b) { return {_mm_cmple_pd(a.v, b.v)}; }
-    KMATRIX_SSE2_INLINE static LanesD2 Select(LanesD2 mask, LanesD2 a, LanesD2 b) {
+    KMATRIX_SSE2_INLINE static LanesD Zero() { return {_mm_setzero_pd()}; }
+    KMATRIX_SSE2_INLINE static LanesD One() { return {_mm_set1_pd(1.0)}; }
+    KMATRIX_SSE2_INLINE static LanesD Splat(double x) { return {_mm_set1_pd(x)}; }
+    KMATRIX_SSE2_INLINE static LanesD Negated(LanesD x) { return sse2::Negated(x); }
+    KMATRIX_SSE2_INLINE static LanesD Sqrt(LanesD x) { return {_mm_sqrt_pd(x.v)}; }
+    KMATRIX_SSE2_INLINE static LanesD Greater(LanesD a, LanesD b) { return {_mm_cmpgt_pd(a.v, b.v)}; }
+    KMATRIX_SSE2_INLINE static LanesD LessEqual(LanesD a, LanesD b) { return {_mm_cmple_pd(a.v, b.v)}; }
+    KMATRIX_SSE2_INLINE static LanesD Select(LanesD mask, LanesD a, LanesD b) {
         return {_mm_or_pd(_mm_and_pd(mask.v, a.v), _mm_andnot_pd(mask.v, b.v))};
     }
-    KMATRIX_SSE2_INLINE static LanesD2 Or(LanesD2 a, LanesD2 b) { return {_mm_or_pd(a.v, b.v)}; }
-    KMATRIX_SSE2_INLINE static unsigned Bits(LanesD2 mask) { return static_cast<unsigned>(_mm_movemask_pd(mask.v)); }
+    KMATRIX_SSE2_INLINE static LanesD Or(LanesD a, LanesD b) { return {_mm_or_pd(a.v, b.v)}; }
+    KMATRIX_SSE2_INLINE static unsigned Bits(LanesD mask) { return static_cast<unsigned>(_mm_movemask_pd(mask.v)); }
 
-    KMATRIX_SSE2_INLINE static LaneVector<LanesD2> ToLanes(const Input<KVec4D>& v, uint32_t i) {
+    KMATRIX_SSE2_INLINE static LaneVector<LanesD> ToLanes(const Input<KVec4D>& v, uint32_t i) {
         const double* a = reinterpret_cast<const double*>(v.At(i));
         const double* b = reinterpret_cast<const double*>(v.At(i + 1));
         const __m128d axy = _mm_loadu_pd(a), bxy = _mm_loadu_pd(b);
         return {{_mm_unpacklo_pd(axy, bxy)}, {_mm_unpackhi_pd(axy, bxy)},
                 {_mm_unpacklo_pd(_mm_loadu_pd(a + 2), _mm_loadu_pd(b + 2))}};
     }
-    KMATRIX_SSE2_INLINE static void StoreView(const LaneVector<LanesD2>& right, const LaneVector<LanesD2>& up,
-                                              const LaneVector<LanesD2>& dir, const LaneVector<LanesD2>& negated,
+    KMATRIX_SSE2_INLINE static void StoreView(const LaneVector<LanesD>& right, const LaneVector<LanesD>& up,
+                                              const LaneVector<LanesD>& dir, const LaneVector<LanesD>& negated,
                                               const Output<KMat4D>& out, uint32_t i) {
         double* a = reinterpret_cast<double*>(out.At(i));
         double* b = reinterpret_cast<double*>(out.At(i + 1));
