@@ -49,6 +49,10 @@
 #  define KMATRIX_OPERATION_APART inline
 #elif defined(KMATRIX_ENVIRONMENT_HELD)
 #  define KMATRIX_OPERATION_APART inline __attribute__((always_inline))
+#elif defined(__clang__)
+// clang has no noipa: there the operations are only kept out of line (clang
+// builds the library only for the fuzzer).
+#  define KMATRIX_OPERATION_APART __attribute__((noinline))
 #else
 #  define KMATRIX_OPERATION_APART __attribute__((noipa))
 #endif
